@@ -1,0 +1,12 @@
+#include "engine/app/services.hpp"
+
+#include "engine/app/engine.hpp"
+
+namespace eng {
+
+void installEngineServices(Engine& engine) {
+  // One line per module, in the order the frame needs them: input, web, rendering, audio.
+  (void)engine;
+}
+
+}  // namespace eng

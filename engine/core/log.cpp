@@ -1,0 +1,69 @@
+#include "engine/core/log.hpp"
+
+#include <cstdio>
+#include <mutex>
+
+namespace eng {
+namespace {
+std::mutex gMutex;
+LogCapture* gCapture = nullptr;
+bool gQuiet = false;
+
+const char* prefix(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info: return "";
+    case LogLevel::Warning: return "warning: ";
+    case LogLevel::Error: return "error: ";
+  }
+  return "";
+}
+}  // namespace
+
+namespace log {
+void write(LogLevel level, std::string_view text) {
+  std::lock_guard lock(gMutex);
+  bool echo = true;
+  if (gCapture) {
+    gCapture->lines_.push_back({level, std::string(text)});
+    echo = gCapture->echo_;
+  }
+  if (echo && !(gQuiet && level == LogLevel::Info)) {
+    std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
+  }
+}
+void setQuiet(bool quiet) {
+  std::lock_guard lock(gMutex);
+  gQuiet = quiet;
+}
+}  // namespace log
+
+LogCapture::LogCapture(bool echo) : echo_(echo) {
+  std::lock_guard lock(gMutex);
+  previous_ = gCapture;
+  gCapture = this;
+}
+
+LogCapture::~LogCapture() {
+  std::lock_guard lock(gMutex);
+  gCapture = previous_;
+}
+
+std::size_t LogCapture::count(std::string_view text) const {
+  std::size_t n = 0;
+  for (const auto& l : lines_) n += l.text == text;
+  return n;
+}
+
+std::size_t LogCapture::countContaining(std::string_view part) const {
+  std::size_t n = 0;
+  for (const auto& l : lines_) n += l.text.find(part) != std::string::npos;
+  return n;
+}
+
+std::size_t LogCapture::countLevel(LogLevel level) const {
+  std::size_t n = 0;
+  for (const auto& l : lines_) n += l.level == level;
+  return n;
+}
+
+}  // namespace eng

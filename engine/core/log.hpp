@@ -1,0 +1,72 @@
+// Engine log: info, warnings and errors with a capture sink for tests.
+//
+// Many log texts are part of the game's observable behaviour, so the text passed in is written
+// unchanged. Messages go to stderr unless a capture is installed; a capture keeps every line
+// in order so a test can count and inspect them.
+#pragma once
+
+#include <fmt/format.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+namespace log {
+
+// Writes one line. Thread-safe; lines from other threads are only written, never reordered.
+void write(LogLevel level, std::string_view text);
+
+template <class... A>
+void info(fmt::format_string<A...> f, A&&... a) {
+  write(LogLevel::Info, fmt::format(f, std::forward<A>(a)...));
+}
+template <class... A>
+void warn(fmt::format_string<A...> f, A&&... a) {
+  write(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...));
+}
+template <class... A>
+void error(fmt::format_string<A...> f, A&&... a) {
+  write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
+}
+
+// Suppresses info lines on stderr (warnings and errors still show). Default: info shown.
+void setQuiet(bool quiet);
+
+}  // namespace log
+
+// Collects log lines while it lives (nested captures: the innermost one collects). Lines are
+// still echoed to stderr when `echo` is true.
+class LogCapture {
+ public:
+  explicit LogCapture(bool echo = false);
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  const std::vector<LogLine>& lines() const { return lines_; }
+  // Number of lines whose text equals `text` exactly.
+  [[nodiscard]] std::size_t count(std::string_view text) const;
+  // Number of lines whose text contains `part`.
+  [[nodiscard]] std::size_t countContaining(std::string_view part) const;
+  [[nodiscard]] std::size_t countLevel(LogLevel level) const;
+  [[nodiscard]] bool contains(std::string_view part) const { return countContaining(part) > 0; }
+  void clear() { lines_.clear(); }
+
+ private:
+  friend void log::write(LogLevel, std::string_view);
+  std::vector<LogLine> lines_;
+  LogCapture* previous_ = nullptr;
+  bool echo_;
+};
+
+}  // namespace eng

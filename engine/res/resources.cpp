@@ -1,0 +1,253 @@
+#include "engine/res/resources.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.hpp"
+#include "engine/res/template.hpp"
+#include "engine/scene/reflect.hpp"
+
+namespace eng {
+namespace {
+Resources* gCurrent = nullptr;
+
+// Extensions made of two parts; everything else loses only its last part.
+constexpr std::string_view kCompound[] = {".tpl.json", ".scene.json", ".mat.json"};
+}  // namespace
+
+std::optional<std::string> ResourceSource::readAll() const {
+  if (memory) return *memory;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string Resources::fold(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    else if (c == '\\') c = '/';
+  return out;
+}
+
+std::string Resources::keyOf(std::string_view path, std::string* ext) {
+  std::string folded = fold(path);
+  const auto slash = folded.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string extension;
+  for (std::string_view c : kCompound) {
+    if (folded.size() > c.size() && folded.compare(folded.size() - c.size(), c.size(), c) == 0 &&
+        folded.size() - c.size() > nameStart) {
+      extension = std::string(c);
+      break;
+    }
+  }
+  if (extension.empty()) {
+    const auto dot = folded.rfind('.');
+    if (dot != std::string::npos && dot > nameStart) extension = folded.substr(dot);
+  }
+  if (ext) *ext = extension;
+  return folded.substr(0, folded.size() - extension.size());
+}
+
+Resources::Resources(std::vector<std::filesystem::path> roots) : roots_(std::move(roots)) {
+  if (!gCurrent) gCurrent = this;
+  registerLoader<Template>({".tpl.json"}, [](const ResourceSource& s, Resources& r) -> std::shared_ptr<Template> {
+    auto text = s.readAll();
+    if (!text) return nullptr;
+    LoadContext ctx;
+    ctx.resources = &r;
+    ctx.path = s.path;
+    ctx.problems = r.problemSink();
+    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    if (doc.is_discarded()) {
+      ctx.problem("not valid JSON");
+      return nullptr;
+    }
+    return Template::fromJson(doc, ctx, false);
+  });
+  registerLoader<TextAsset>({".txt", ".bytes", ".json", ".csv"},
+                            [](const ResourceSource& s, Resources&) -> std::shared_ptr<TextAsset> {
+                              auto text = s.readAll();
+                              if (!text) return nullptr;
+                              return std::make_shared<TextAsset>(TextAsset{std::move(*text)});
+                            });
+  rescan();
+}
+
+Resources::~Resources() {
+  cache_.clear();
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+Resources& Resources::current() {
+  if (!gCurrent) {
+    static Resources fallback;
+    gCurrent = &fallback;
+  }
+  return *gCurrent;
+}
+
+void Resources::makeCurrent() { gCurrent = this; }
+
+void Resources::addRoot(const std::filesystem::path& root, bool first) {
+  if (first) roots_.insert(roots_.begin(), root);
+  else roots_.push_back(root);
+  rescan();
+}
+
+void Resources::registerMemory(const std::string& pathWithExtension, std::string contents) {
+  memory_.push_back(std::move(contents));
+  memoryPaths_.emplace_back(pathWithExtension, static_cast<int>(memory_.size() - 1));
+  // In-memory files come before every folder, so a test can replace built-in content.
+  rescan();
+  cache_.erase(keyOf(pathWithExtension));
+  std::erase_if(cache_, [&](auto& kv) { return kv.first.starts_with(keyOf(pathWithExtension) + "|"); });
+}
+
+void Resources::clearCache() { cache_.clear(); }
+
+void Resources::rescan() {
+  index_.clear();
+  scenes_.clear();
+  for (auto& [path, idx] : memoryPaths_) indexFile(path, {}, idx);
+  for (const auto& root : roots_) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(root, ec)) continue;
+    std::vector<std::filesystem::path> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->is_regular_file(ec)) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) indexFile(std::filesystem::relative(f, root).generic_string(), f, -1);
+  }
+}
+
+void Resources::indexFile(const std::string& relPath, const std::filesystem::path& file, int memoryIndex) {
+  std::string ext;
+  std::string key = keyOf(relPath, &ext);
+  Entry e{relPath, ext, file, memoryIndex};
+  if (ext == ".scene.json") {
+    const auto slash = key.rfind('/');
+    std::string sceneKey = slash == std::string::npos ? key : key.substr(slash + 1);
+    scenes_.try_emplace(sceneKey, e);
+  }
+  auto& list = index_[key];
+  for (auto& existing : list)
+    if (existing.extension == ext) return;  // an earlier root hides this one
+  list.push_back(std::move(e));
+}
+
+void Resources::registerLoader(const std::type_info& type, const std::vector<std::string>& extensions,
+                               Loader loader) {
+  for (auto& ext : extensions) {
+    loaders_.insert_or_assign(fold(ext), std::make_pair(std::type_index(type), loader));
+    auto& list = extensionsByType_[std::type_index(type)];
+    if (std::find(list.begin(), list.end(), fold(ext)) == list.end()) list.push_back(fold(ext));
+  }
+}
+
+const Resources::Entry* Resources::findEntry(const std::type_info& type, std::string_view path) const {
+  std::string ext;
+  std::string key = keyOf(path, &ext);
+  auto it = index_.find(key);
+  if (it == index_.end() && !ext.empty()) {
+    // The path may legitimately contain a dot that is not an extension ("v1.5").
+    it = index_.find(fold(path));
+    ext.clear();
+  }
+  if (it == index_.end()) return nullptr;
+  auto types = extensionsByType_.find(std::type_index(type));
+  if (types == extensionsByType_.end()) return nullptr;
+  for (const std::string& want : types->second)
+    for (const Entry& e : it->second)
+      if (e.extension == want && (ext.empty() || ext == want)) return &e;
+  return nullptr;
+}
+
+ResourceSource Resources::sourceOf(const Entry& e) const {
+  ResourceSource s;
+  s.path = e.path;
+  s.extension = e.extension;
+  s.file = e.file;
+  if (e.memoryIndex >= 0) s.memory = &memory_[static_cast<std::size_t>(e.memoryIndex)];
+  return s;
+}
+
+std::shared_ptr<void> Resources::loadUntyped(const std::type_info& type, std::string_view path) {
+  const Entry* e = findEntry(type, path);
+  if (!e) return nullptr;
+  const std::string cacheKey = keyOf(e->path) + "|" + e->extension;
+  if (auto it = cache_.find(cacheKey); it != cache_.end()) return it->second;
+  if (loading_.count(cacheKey)) {
+    log::error("Resource \"{}\" refers to itself while loading", e->path);
+    return nullptr;
+  }
+  auto lit = loaders_.find(e->extension);
+  if (lit == loaders_.end()) return nullptr;
+  loading_.insert(cacheKey);
+  std::shared_ptr<void> r = lit->second.second(sourceOf(*e), *this);
+  loading_.erase(cacheKey);
+  if (r) cache_[cacheKey] = r;
+  return r;
+}
+
+void Resources::pollAsync() {
+  auto pending = std::move(pendingAsync_);
+  pendingAsync_.clear();
+  for (auto& fn : pending) fn();
+}
+
+bool Resources::hasScene(std::string_view name) const { return scenes_.count(fold(name)) > 0; }
+
+std::shared_ptr<Template> Resources::loadScene(std::string_view name) {
+  auto it = scenes_.find(fold(name));
+  if (it == scenes_.end()) return nullptr;
+  const Entry& e = it->second;
+  // Scenes are read fresh on every load: they are loaded rarely and may change between loads
+  // in the editor and in tests.
+  auto text = sourceOf(e).readAll();
+  if (!text) return nullptr;
+  LoadContext ctx;
+  ctx.resources = this;
+  ctx.path = e.path;
+  ctx.problems = problems_;
+  auto doc = nlohmann::json::parse(*text, nullptr, false);
+  if (doc.is_discarded()) {
+    ctx.problem("not valid JSON");
+    return nullptr;
+  }
+  return Template::fromJson(doc, ctx, true);
+}
+
+std::string Resources::sceneDisplayName(std::string_view name) const {
+  auto it = scenes_.find(fold(name));
+  if (it == scenes_.end()) return std::string(name);
+  std::string p = it->second.path;
+  const auto slash = p.rfind('/');
+  if (slash != std::string::npos) p = p.substr(slash + 1);
+  return p.substr(0, p.size() - std::string(".scene.json").size());
+}
+
+std::vector<std::string> Resources::sceneNames() const {
+  std::vector<std::string> out;
+  for (auto& [key, e] : scenes_) out.push_back(sceneDisplayName(key));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::string> Resources::allPaths() const {
+  std::vector<std::string> out;
+  for (auto& [key, list] : index_)
+    for (auto& e : list) out.push_back(e.path);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace eng

@@ -30,6 +30,13 @@ struct EngineConfig {
   bool headless = true;
   // Sleep to hold the target frame rate (off for tests and benchmarks).
   bool paceFrames = false;
+  // In-memory preferences and a fake web client instead of SQLite files and libcurl (tests).
+  bool fakePlatform = false;
+  // The 16-character key of the encrypting preference store (a setting: the environment
+  // variable AERODROME_PREFS_KEY overrides the build's default).
+  std::string prefsKey;
+  // Extra certificate authorities for HTTPS (a PEM file), e.g. a local test server's.
+  std::string caFile;
 };
 
 // The built-in content folders: the source tree's content/ and the generated content of the build.

@@ -1,5 +1,8 @@
 #include "engine/app/test_engine.hpp"
 
+#include "engine/platform/http.hpp"
+#include "engine/platform/prefs.hpp"
+
 namespace eng {
 
 TestEngine::TestEngine(TestEngineOptions options)
@@ -10,6 +13,7 @@ TestEngine::TestEngine(TestEngineOptions options)
   config.fixedDelta = options.fixedDelta;
   config.seed = options.seed;
   config.headless = true;
+  config.fakePlatform = true;
   engine_ = std::make_unique<Engine>(config);
 }
 
@@ -17,6 +21,10 @@ TestEngine::~TestEngine() {
   engine_.reset();
   LocalClock::install(nullptr);
 }
+
+FakeHttpClient& TestEngine::http() { return static_cast<FakeHttpClient&>(http::client()); }
+MemoryPrefs& TestEngine::plainPrefs() { return static_cast<MemoryPrefs&>(prefs::plain()); }
+MemoryPrefs& TestEngine::encryptedPrefs() { return static_cast<MemoryPrefs&>(prefs::encrypted()); }
 
 void TestEngine::step() { engine_->runFrame(); }
 

@@ -20,6 +20,9 @@
 
 namespace eng {
 
+class FakeHttpClient;
+class MemoryPrefs;
+
 struct TestEngineOptions {
   float fixedDelta = 1.0f / 30.0f;
   std::uint32_t seed = 7;
@@ -40,6 +43,10 @@ class TestEngine {
   [[nodiscard]] LogCapture& log() { return *log_; }
   [[nodiscard]] FakeClock& clock() { return *clock_; }
   [[nodiscard]] std::int64_t frame() { return world().time().frameCount; }
+  // The fake web client and the in-memory preference stores of this engine.
+  [[nodiscard]] FakeHttpClient& http();
+  [[nodiscard]] MemoryPrefs& plainPrefs();
+  [[nodiscard]] MemoryPrefs& encryptedPrefs();
 
   void step();
   void stepFrames(int n);

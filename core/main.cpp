@@ -1,42 +1,103 @@
 // The game executable: loads the first scene from content and runs the frame loop.
+//
+// Display modes: a real window by default; --offscreen draws with OpenGL but without a display
+// (the SDL "offscreen" video driver over EGL), for screenshots on build machines; --headless
+// draws nothing at all.
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "core/app_info.hpp"
+#include "core/player_report.hpp"
+#include "core/save_wrapper.hpp"
 #include "engine/app/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
+#include "engine/input/scripted_input.hpp"
+#include "engine/render/graphics.hpp"
+#include "engine/render/render_backend.hpp"
 
 int main(int argc, char** argv) {
   CLI::App app{std::string(game::kGameName)};
   bool headless = false;
+  bool offscreen = false;
   std::int64_t frames = -1;
   std::string scene = "Startup";
   std::vector<std::string> extraContent;
   double fixedStep = 0;
   bool fixed = false;
+  std::string screenshot;
+  std::int64_t screenshotFrame = 1;
+  int width = 1280, height = 720;
+  std::string script;
   app.add_flag("--headless", headless, "Run without a window, renderer or audio device");
+  app.add_flag("--offscreen", offscreen, "Draw with OpenGL but without a display (no window shown)");
   app.add_option("--frames", frames, "Stop after this many frames");
   app.add_option("--scene", scene, "The scene to start with");
   app.add_option("--content", extraContent, "An extra content folder, searched before the built-in one");
   app.add_flag("--fixed-step", fixed, "Every frame lasts exactly 1/30 s");
+  app.add_option("--screenshot", screenshot, "Write the screen to this PNG file (see --screenshot-frame)");
+  app.add_option("--screenshot-frame", screenshotFrame, "The frame after whose drawing the screenshot is taken (from 1)")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--width", width, "Window width in pixels")->check(CLI::PositiveNumber);
+  app.add_option("--height", height, "Window height in pixels")->check(CLI::PositiveNumber);
+  app.add_option("--script", script, "Play scripted input from this file");
+  bool prefsCheck = false;
+  app.add_flag("--prefs-check", prefsCheck, "Count this run in the encrypted preferences (restart check)");
+  std::vector<std::string> printCareer;
+  app.add_option("--print-career", printCareer, "Print a new career of <nation> <mode> as text and exit")->expected(2);
   CLI11_PARSE(app, argc, argv);
+  if (!printCareer.empty()) {
+    const CareerPrint career = PrintCareer(printCareer[0], printCareer[1]);
+    fmt::print(career.ok ? stdout : stderr, "{}", career.text);
+    return career.ok ? EXIT_SUCCESS : EXIT_FAILURE;
+  }
   if (fixed) fixedStep = 1.0 / 30.0;
+  if (headless && offscreen) {
+    eng::log::error("--headless and --offscreen exclude each other");
+    return EXIT_FAILURE;
+  }
+  // Must be set before the video system starts; an explicit choice in the environment wins.
+  if (offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
   eng::EngineConfig config;
   for (auto& c : extraContent) config.contentRoots.emplace_back(c);
   for (auto& c : eng::defaultContentRoots()) config.contentRoots.push_back(c);
   config.firstScene = scene;
   config.fixedDelta = static_cast<float>(fixedStep);
-  config.headless = true;  // the only mode until the renderer is attached
+  config.headless = headless;
   config.paceFrames = !fixed;
-  if (!headless) eng::log::warn("No renderer is available yet: running headless");
+  config.windowWidth = width;
+  config.windowHeight = height;
 
   eng::Engine engine(config);
   eng::log::info("{} {}", game::kGameName, game::applicationVersion());
+  if (!headless && eng::Graphics::backend().isNull()) {
+    // Asked to draw and cannot: a screenshot run must not pass with an empty picture.
+    eng::log::error("No OpenGL renderer could be started");
+    return EXIT_FAILURE;
+  }
+  if (!script.empty() && !eng::input::loadScript(script)) return EXIT_FAILURE;
+  if (!screenshot.empty()) {
+    // A picture left from an earlier run must not pass for this run's.
+    std::error_code ec;
+    std::filesystem::remove(screenshot, ec);
+    if (frames >= 0 && frames < screenshotFrame)
+      eng::log::warn("--screenshot-frame {} is after the last frame ({}); no screenshot will be taken", screenshotFrame,
+                     frames);
+    // Asked for during the frame's task phase, so that frame's render step writes it.
+    engine.world().hooks().taskPhase.push_back([&screenshot, screenshotFrame] {
+      if (eng::Time::frameCount() == screenshotFrame) eng::Graphics::captureScreenshot(screenshot);
+    });
+  }
   if (!engine.start()) return EXIT_FAILURE;
+  if (prefsCheck) SaveWrapper::RunCheck();
   const auto ran = engine.run(frames);
   eng::log::info("Stopped after {} frames", ran);
+  if (!screenshot.empty() && !std::filesystem::exists(screenshot)) {
+    eng::log::error("The screenshot \"{}\" was not written", screenshot);
+    return EXIT_FAILURE;
+  }
   return EXIT_SUCCESS;
 }

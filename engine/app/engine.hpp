@@ -28,6 +28,8 @@ struct EngineConfig {
   std::uint32_t seed = 0;
   // No window, no GL, no audio device.
   bool headless = true;
+  // Window client size (the reported screen size when headless).
+  int windowWidth = 1280, windowHeight = 720;
   // Sleep to hold the target frame rate (off for tests and benchmarks).
   bool paceFrames = false;
   // In-memory preferences and a fake web client instead of SQLite files and libcurl (tests).

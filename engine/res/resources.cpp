@@ -103,11 +103,20 @@ void Resources::addRoot(const std::filesystem::path& root, bool first) {
 
 void Resources::registerMemory(const std::string& pathWithExtension, std::string contents) {
   memory_.push_back(std::move(contents));
-  memoryPaths_.emplace_back(pathWithExtension, static_cast<int>(memory_.size() - 1));
-  // In-memory files come before every folder, so a test can replace built-in content.
-  rescan();
-  cache_.erase(keyOf(pathWithExtension));
-  std::erase_if(cache_, [&](auto& kv) { return kv.first.starts_with(keyOf(pathWithExtension) + "|"); });
+  const int index = static_cast<int>(memory_.size() - 1);
+  memoryPaths_.emplace_back(pathWithExtension, index);
+  // In-memory files come before every folder, so a test can replace built-in content; only
+  // this entry changes, so registering many of them stays cheap.
+  std::string ext;
+  const std::string key = keyOf(pathWithExtension, &ext);
+  auto& list = index_[key];
+  std::erase_if(list, [&](const Entry& e) { return e.extension == ext; });
+  list.insert(list.begin(), Entry{pathWithExtension, ext, {}, index});
+  if (ext == ".scene.json") {
+    const auto slash = key.rfind('/');
+    scenes_.insert_or_assign(slash == std::string::npos ? key : key.substr(slash + 1), list.front());
+  }
+  cache_.erase(key + "|" + ext);
 }
 
 void Resources::clearCache() { cache_.clear(); }
@@ -115,7 +124,8 @@ void Resources::clearCache() { cache_.clear(); }
 void Resources::rescan() {
   index_.clear();
   scenes_.clear();
-  for (auto& [path, idx] : memoryPaths_) indexFile(path, {}, idx);
+  // The latest in-memory file under a path wins, as registerMemory promises.
+  for (auto it = memoryPaths_.rbegin(); it != memoryPaths_.rend(); ++it) indexFile(it->first, {}, it->second);
   for (const auto& root : roots_) {
     std::error_code ec;
     if (!std::filesystem::is_directory(root, ec)) continue;

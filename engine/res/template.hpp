@@ -41,6 +41,7 @@ class Template {
   [[nodiscard]] bool isScene() const { return isScene_; }
 
  private:
+  friend class ModelLoader;
   std::string path_;
   std::vector<SceneObject*> roots_;
   nlohmann::json settings_;

@@ -71,6 +71,7 @@ class Component : public Object {
   friend class World;
   friend class SceneObject;
   friend class Template;
+  friend class ModelLoader;
   friend class Scheduler;
   SceneObject* object_ = nullptr;
   std::uint64_t sequence_ = 0;

@@ -129,6 +129,7 @@ class SceneObject final : public Object {
   friend class World;
   friend class Transform;
   friend class Template;
+  friend class ModelLoader;
   explicit SceneObject(std::string name) : name_(std::move(name)) {}
 
   std::string name_;

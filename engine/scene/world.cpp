@@ -583,6 +583,7 @@ void World::processSceneLoad() {
     if (!r->keep_) destroy(r);
   flushDestroys();
   sceneName_ = resources_->sceneDisplayName(name);
+  sceneSettings_ = scene->settings().is_object() ? scene->settings() : nlohmann::json::object();
   log::info("Loading scene \"{}\"", sceneName_);
   instantiate(*scene, nullptr, nullptr, nullptr, true);
   auto subscribers = sceneLoaded_;

@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/time.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -106,6 +108,8 @@ class World {
   // Performs a pending load now (start-up and tests that begin outside a frame).
   void processSceneLoad();
   [[nodiscard]] const std::string& sceneName() const { return sceneName_; }
+  // The "settings" object of the scene file loaded last (empty object before any load).
+  [[nodiscard]] const nlohmann::json& sceneSettings() const { return sceneSettings_; }
   [[nodiscard]] bool sceneLoadPending() const { return !pendingScene_.empty(); }
   using SceneLoadedFn = std::function<void(const std::string&)>;
   int subscribeSceneLoaded(SceneLoadedFn fn);
@@ -170,6 +174,7 @@ class World {
   std::vector<Ref<Component>> destroyComponents_;
 
   std::string sceneName_;
+  nlohmann::json sceneSettings_ = nlohmann::json::object();
   std::string pendingScene_;
   std::vector<std::pair<int, SceneLoadedFn>> sceneLoaded_;
   int nextSubscription_ = 1;

@@ -1,0 +1,347 @@
+#include "engine/input/scripted_input.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "engine/app/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/scene/world.hpp"
+
+namespace eng {
+namespace {
+
+// Scripted touches come from a device of their own so they never mix with real fingers.
+constexpr std::int64_t kScriptDevice = -1;
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// Splits off the next blank-separated word; `s` keeps what follows it.
+std::string_view nextWord(std::string_view& s) {
+  s = trim(s);
+  std::size_t n = 0;
+  while (n < s.size() && s[n] != ' ' && s[n] != '\t') ++n;
+  std::string_view w = s.substr(0, n);
+  s.remove_prefix(n);
+  return w;
+}
+
+bool parseFloat(std::string_view w, float& out) {
+  if (w.empty()) return false;
+  if (w.front() == '+') w.remove_prefix(1);
+  auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
+  return ec == std::errc() && p == w.data() + w.size();
+}
+
+bool parseInt(std::string_view w, std::int64_t& out) {
+  if (w.empty()) return false;
+  auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
+  return ec == std::errc() && p == w.data() + w.size();
+}
+
+}  // namespace
+
+InputEvent ScriptedInputSource::touchEvent(InputEventKind kind, int finger, Vec2 position) {
+  InputEvent e;
+  e.kind = kind;
+  e.device = kScriptDevice;
+  e.finger = finger;
+  e.position = position;
+  return e;
+}
+
+void ScriptedInputSource::touchBegin(int finger, Vec2 position) {
+  fingerAt_[finger] = position;
+  pending_.push_back(touchEvent(InputEventKind::TouchBegin, finger, position));
+}
+
+void ScriptedInputSource::touchMove(int finger, Vec2 position) {
+  fingerAt_[finger] = position;
+  pending_.push_back(touchEvent(InputEventKind::TouchMove, finger, position));
+}
+
+void ScriptedInputSource::touchEnd(int finger) { touchEnd(finger, fingerAt_[finger]); }
+
+void ScriptedInputSource::touchEnd(int finger, Vec2 position) {
+  fingerAt_[finger] = position;
+  pending_.push_back(touchEvent(InputEventKind::TouchEnd, finger, position));
+}
+
+void ScriptedInputSource::touchCancel(int finger) {
+  pending_.push_back(touchEvent(InputEventKind::TouchCancel, finger, fingerAt_[finger]));
+}
+
+void ScriptedInputSource::mouseMove(Vec2 position) {
+  mouseAt_ = position;
+  InputEvent e;
+  e.kind = InputEventKind::MouseMove;
+  e.position = position;
+  pending_.push_back(e);
+}
+
+void ScriptedInputSource::mouseButton(int button, bool down) { mouseButton(button, down, mouseAt_); }
+
+void ScriptedInputSource::mouseButton(int button, bool down, Vec2 position) {
+  mouseAt_ = position;
+  InputEvent e;
+  e.kind = down ? InputEventKind::MouseDown : InputEventKind::MouseUp;
+  e.button = button;
+  e.position = position;
+  pending_.push_back(e);
+}
+
+void ScriptedInputSource::wheel(float notches, float sidewaysNotches) {
+  InputEvent e;
+  e.kind = InputEventKind::Wheel;
+  e.wheel = {sidewaysNotches, notches};
+  pending_.push_back(e);
+}
+
+void ScriptedInputSource::keyDown(Key key, bool repeat) {
+  InputEvent e;
+  e.kind = InputEventKind::KeyDown;
+  e.key = key;
+  e.repeat = repeat;
+  pending_.push_back(e);
+}
+
+void ScriptedInputSource::keyUp(Key key) {
+  InputEvent e;
+  e.kind = InputEventKind::KeyUp;
+  e.key = key;
+  pending_.push_back(e);
+}
+
+void ScriptedInputSource::typeText(std::string text) {
+  InputEvent e;
+  e.kind = InputEventKind::Text;
+  e.text = std::move(text);
+  pending_.push_back(std::move(e));
+}
+
+void ScriptedInputSource::setAccelerometer(Vec3 g) {
+  accelerometer_ = true;
+  InputEvent e;
+  e.kind = InputEventKind::Acceleration;
+  e.acceleration = g;
+  pending_.push_back(e);
+}
+
+void ScriptedInputSource::lostFocus() {
+  InputEvent e;
+  e.kind = InputEventKind::FocusLost;
+  pending_.push_back(e);
+}
+
+void ScriptedInputSource::push(InputEvent e) { pending_.push_back(std::move(e)); }
+
+void ScriptedInputSource::poll(std::vector<InputEvent>& out) {
+  // Input is collected before the frame counter moves on, so this is the coming frame's number.
+  const std::int64_t frame = World::hasCurrent() ? World::current().time().frameCount + 1 : 0;
+  std::size_t due = 0;
+  while (due < scheduled_.size() && scheduled_[due].frame <= frame) ++due;
+  for (std::size_t i = 0; i < due; ++i) {
+    Scheduled& s = scheduled_[i];
+    if (s.quit) {
+      if (Engine* engine = Engine::current()) engine->requestQuit();
+      continue;
+    }
+    if (s.event.kind == InputEventKind::Acceleration) accelerometer_ = true;
+    out.push_back(std::move(s.event));
+  }
+  scheduled_.erase(scheduled_.begin(), scheduled_.begin() + static_cast<std::ptrdiff_t>(due));
+  for (InputEvent& e : pending_) out.push_back(std::move(e));
+  pending_.clear();
+}
+
+bool ScriptedInputSource::loadScriptText(std::string_view text, std::string_view name,
+                                         std::vector<std::string>* problems) {
+  struct Parsed {
+    Scheduled s;
+    bool fillPosition = false;  // touch_end, mouse_down and mouse_up without a position
+  };
+  std::vector<Parsed> parsed;
+  std::vector<std::string> found;
+  int lineNo = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t nl = text.find('\n', start);
+    std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    start = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+    ++lineNo;
+    auto fail = [&](const std::string& what) {
+      found.push_back(fmt::format("{}:{}: {}", name, lineNo, what));
+    };
+
+    std::string_view rest = trim(line);
+    if (rest.empty() || rest.front() == '#') continue;
+    const std::string_view frameWord = nextWord(rest);
+    std::int64_t frame = 0;
+    if (!parseInt(frameWord, frame) || frame < 0) {
+      fail(fmt::format("expected a frame number, found \"{}\"", frameWord));
+      continue;
+    }
+    const std::string_view command = nextWord(rest);
+    Parsed p;
+    p.s.frame = frame;
+    InputEvent& e = p.s.event;
+
+    if (command == "text") {
+      // The text runs to the end of the line, '#' included; one blank separates it.
+      std::string_view raw = rest;
+      if (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t')) raw.remove_prefix(1);
+      if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+      std::string out;
+      bool ok = true;
+      for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\') {
+          out += raw[i];
+          continue;
+        }
+        const char c = i + 1 < raw.size() ? raw[i + 1] : '\0';
+        ++i;
+        if (c == 'n') out += '\n';
+        else if (c == 'b') out += '\b';
+        else if (c == 't') out += '\t';
+        else if (c == '\\') out += '\\';
+        else {
+          fail(fmt::format("unknown escape \"\\{}\" in text", c == '\0' ? std::string() : std::string(1, c)));
+          ok = false;
+          break;
+        }
+      }
+      if (!ok) continue;
+      e.kind = InputEventKind::Text;
+      e.text = std::move(out);
+      parsed.push_back(std::move(p));
+      continue;
+    }
+
+    // Everything else may end with a comment.
+    if (auto hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
+    std::vector<std::string_view> args;
+    for (std::string_view w = nextWord(rest); !w.empty(); w = nextWord(rest)) args.push_back(w);
+
+    std::vector<float> nums;
+    auto numbers = [&](std::size_t from) {
+      nums.clear();
+      for (std::size_t i = from; i < args.size(); ++i) {
+        float v = 0;
+        if (!parseFloat(args[i], v)) {
+          fail(fmt::format("bad number \"{}\"", args[i]));
+          return false;
+        }
+        nums.push_back(v);
+      }
+      return true;
+    };
+    auto wantCount = [&](std::initializer_list<std::size_t> counts, std::string_view usage) {
+      if (std::find(counts.begin(), counts.end(), args.size()) != counts.end()) return true;
+      fail(fmt::format("{} needs {}", command, usage));
+      return false;
+    };
+    auto smallIndex = [&](std::string_view w, std::string_view what, int limit, int& out) {
+      std::int64_t v = 0;
+      if (!parseInt(w, v) || v < 0 || v >= limit) {
+        fail(fmt::format("bad {} \"{}\"", what, w));
+        return false;
+      }
+      out = static_cast<int>(v);
+      return true;
+    };
+
+    int index = 0;
+    if (command == "touch_begin" || command == "touch_move") {
+      if (!wantCount({3}, "<finger> <x> <y>") || !smallIndex(args[0], "finger", 1000, index) || !numbers(1)) continue;
+      e = touchEvent(command == "touch_begin" ? InputEventKind::TouchBegin : InputEventKind::TouchMove, index, {nums[0], nums[1]});
+    } else if (command == "touch_end") {
+      if (!wantCount({1, 3}, "<finger> [<x> <y>]") || !smallIndex(args[0], "finger", 1000, index) || !numbers(1)) continue;
+      e = touchEvent(InputEventKind::TouchEnd, index, nums.empty() ? Vec2{} : Vec2{nums[0], nums[1]});
+      p.fillPosition = nums.empty();
+    } else if (command == "touch_cancel") {
+      if (!wantCount({1}, "<finger>") || !smallIndex(args[0], "finger", 1000, index)) continue;
+      e = touchEvent(InputEventKind::TouchCancel, index, {});
+      p.fillPosition = true;
+    } else if (command == "mouse_move") {
+      if (!wantCount({2}, "<x> <y>") || !numbers(0)) continue;
+      e.kind = InputEventKind::MouseMove;
+      e.position = {nums[0], nums[1]};
+    } else if (command == "mouse_down" || command == "mouse_up") {
+      if (!wantCount({1, 3}, "<button> [<x> <y>]") || !smallIndex(args[0], "button", 5, index) || !numbers(1)) continue;
+      e.kind = command == "mouse_down" ? InputEventKind::MouseDown : InputEventKind::MouseUp;
+      e.button = index;
+      if (nums.empty()) p.fillPosition = true;
+      else e.position = {nums[0], nums[1]};
+    } else if (command == "wheel") {
+      if (!wantCount({1, 2}, "<notches> [<sideways notches>]") || !numbers(0)) continue;
+      e.kind = InputEventKind::Wheel;
+      e.wheel = {nums.size() > 1 ? nums[1] : 0.0f, nums[0]};
+    } else if (command == "key_down" || command == "key_up") {
+      if (!wantCount({1}, "<key>")) continue;
+      const auto key = keyFromName(args[0]);
+      if (!key) {
+        fail(fmt::format("unknown key \"{}\"", args[0]));
+        continue;
+      }
+      e.kind = command == "key_down" ? InputEventKind::KeyDown : InputEventKind::KeyUp;
+      e.key = *key;
+    } else if (command == "accel") {
+      if (!wantCount({3}, "<x> <y> <z>") || !numbers(0)) continue;
+      e.kind = InputEventKind::Acceleration;
+      e.acceleration = {nums[0], nums[1], nums[2]};
+    } else if (command == "quit") {
+      if (!wantCount({0}, "no arguments")) continue;
+      p.s.quit = true;
+    } else if (command.empty()) {
+      fail("a command must follow the frame number");
+      continue;
+    } else {
+      fail(fmt::format("unknown command \"{}\"", command));
+      continue;
+    }
+    parsed.push_back(std::move(p));
+  }
+
+  if (!found.empty()) {
+    for (const std::string& f : found) log::error("{}", f);
+    if (problems) problems->insert(problems->end(), found.begin(), found.end());
+    return false;
+  }
+
+  // Commands without a position act where the finger or the mouse was last, in frame order.
+  std::stable_sort(parsed.begin(), parsed.end(), [](const Parsed& a, const Parsed& b) { return a.s.frame < b.s.frame; });
+  std::unordered_map<std::int64_t, Vec2> fingerAt;
+  Vec2 mouseAt = mouseAt_;
+  for (Parsed& p : parsed) {
+    InputEvent& e = p.s.event;
+    if (p.s.quit) continue;
+    switch (e.kind) {
+      case InputEventKind::TouchBegin:
+      case InputEventKind::TouchMove:
+      case InputEventKind::TouchEnd:
+      case InputEventKind::TouchCancel:
+        if (p.fillPosition) e.position = fingerAt[e.finger];
+        fingerAt[e.finger] = e.position;
+        break;
+      case InputEventKind::MouseMove:
+      case InputEventKind::MouseDown:
+      case InputEventKind::MouseUp:
+        if (p.fillPosition) e.position = mouseAt;
+        mouseAt = e.position;
+        break;
+      default:
+        break;
+    }
+  }
+  // Merge with what is already scheduled, keeping frame order and, within a frame, file order.
+  for (Parsed& p : parsed) scheduled_.push_back(std::move(p.s));
+  std::stable_sort(scheduled_.begin(), scheduled_.end(), [](const Scheduled& a, const Scheduled& b) { return a.frame < b.frame; });
+  return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,109 @@
+// Scripted input: input events queued by tests or read from a script file (--script FILE).
+//
+// Calls queue events for the next frame's input collection:
+//   eng::input::scripted().touchBegin(0, {400, 300});
+//   e.step();   // this frame sees the touch begin
+// A script file schedules events by frame, one per line: "<frame> <command> <args>", with
+// '#' starting a comment and blank lines ignored. The frame is the frame count the game sees
+// while that frame runs (the first frame is 1); a frame that is already past runs at the next
+// one. Commands:
+//   touch_begin <finger> <x> <y>     touch_move <finger> <x> <y>
+//   touch_end <finger> [<x> <y>]     touch_cancel <finger>
+//   mouse_move <x> <y>               mouse_down <button> [<x> <y>]    mouse_up <button> [<x> <y>]
+//   wheel <notches> [<sideways notches>]
+//   key_down <Key>                   key_up <Key>                       (names as in keys.hpp)
+//   text <text to the end of the line; \n, \b, \t and \\ are escapes>
+//   accel <x> <y> <z>                quit
+// Positions are pixels with the origin at the bottom-left; wheel notches > 0 are away from the
+// user; accelerations in g.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/input/input_source.hpp"
+
+namespace eng {
+
+class ScriptedInputSource final : public InputSource {
+ public:
+  // ---- queued for the next frame ----
+  // `finger` is any small number naming the finger in the script; the input state gives the
+  // touch its own finger id.
+  void touchBegin(int finger, Vec2 position);
+  void touchMove(int finger, Vec2 position);
+  // Ends where the finger last was, or at `position`.
+  void touchEnd(int finger);
+  void touchEnd(int finger, Vec2 position);
+  void touchCancel(int finger);
+  void mouseMove(Vec2 position);
+  // Presses or lifts a button where the mouse last was, or at `position`.
+  void mouseButton(int button, bool down);
+  void mouseButton(int button, bool down, Vec2 position);
+  // Wheel notches: y > 0 away from the user; x > 0 to the right.
+  void wheel(float notches, float sidewaysNotches = 0);
+  void keyDown(Key key, bool repeat = false);
+  void keyUp(Key key);
+  // UTF-8 text as the keyboard would type it ('\b' and '\n' pass through as typed).
+  void typeText(std::string text);
+  // The device's acceleration in g from now on; the accelerometer reads as available after.
+  void setAccelerometer(Vec3 g);
+  void lostFocus();
+  // Any event, for what the helpers above do not cover (controllers).
+  void push(InputEvent e);
+
+  void setMousePresent(bool present) { mousePresent_ = present; }
+  // Lets tests stand in for a platform with an on-screen keyboard.
+  void setScreenKeyboardSupported(bool supported) { screenKeyboard_ = supported; }
+  [[nodiscard]] bool screenKeyboardShown() const { return screenKeyboardShown_; }
+
+  // ---- scripts ----
+  // Parses script text and schedules its events. `name` prefixes problem reports
+  // ("name:line: what"). On any bad line nothing is scheduled, every problem is logged as an
+  // error and added to `problems` (when given), and false is returned.
+  [[nodiscard]] bool loadScriptText(std::string_view text, std::string_view name,
+                                    std::vector<std::string>* problems = nullptr);
+  // Events still scheduled for later frames.
+  [[nodiscard]] std::size_t scheduledCount() const { return scheduled_.size(); }
+
+  // ---- InputSource ----
+  void poll(std::vector<InputEvent>& out) override;
+  [[nodiscard]] bool mousePresent() const override { return mousePresent_; }
+  [[nodiscard]] bool accelerometerAvailable() const override { return accelerometer_; }
+  [[nodiscard]] bool screenKeyboardSupported() const override { return screenKeyboard_; }
+  void showScreenKeyboard(bool shown) override { screenKeyboardShown_ = shown; }
+
+ private:
+  struct Scheduled {
+    std::int64_t frame;
+    InputEvent event;
+    bool quit = false;
+  };
+  InputEvent touchEvent(InputEventKind kind, int finger, Vec2 position);
+
+  std::vector<InputEvent> pending_;
+  std::vector<Scheduled> scheduled_;  // sorted by frame, stable
+  std::unordered_map<int, Vec2> fingerAt_;
+  Vec2 mouseAt_{};
+  bool mousePresent_ = true;
+  bool accelerometer_ = false;
+  bool screenKeyboard_ = false;
+  bool screenKeyboardShown_ = false;
+};
+
+namespace input {
+
+// The scripted source of the current engine's input service (every engine has one).
+[[nodiscard]] ScriptedInputSource& scripted();
+
+// Reads a script file into the current engine's scripted source (see the top of this file).
+// False, with every bad line logged as "file:line: problem", when the file cannot be read or
+// has bad lines; nothing is scheduled then.
+[[nodiscard]] bool loadScript(const std::filesystem::path& file);
+
+}  // namespace input
+}  // namespace eng

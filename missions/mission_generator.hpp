@@ -1,0 +1,44 @@
+// The current-mission record: which campaign is being played, how far each campaign has come,
+// the home country and climate of the mission, and its reward.
+//
+// The record lives in static members of the generator component, so it survives every scene
+// load. The career resets the campaign progress when a new career begins, saves and restores it
+// with the nation save, and sets the climate of a new career. Generating missions from the
+// record belongs to the generator itself and is added with it.
+#pragma once
+
+#include <vector>
+
+#include "engine/scene/reflect.hpp"
+
+// Campaign kind of `MissionGenerator::campaignID`; -1 stands for a user mission.
+enum class eCampaign : int { Tutorial = 0, Base = 1, Defense = 2, Attack = 3, Naval = 4, Premium = 5, num = 6 };
+
+// Climate of a mission or a country.
+enum class eCondition : int { england = 0, europe = 1, tropical = 2, winter = 3, desert = 4, num = 5 };
+
+ENG_ENUM_NAMES(eCondition, {"england", 0}, {"europe", 1}, {"tropical", 2}, {"winter", 3}, {"desert", 4});
+
+class MissionGenerator : public eng::Component {
+  ENG_COMPONENT(MissionGenerator, eng::Component)
+ public:
+  // Number of campaign kinds whose progress the record keeps (Tutorial to Premium).
+  static constexpr int kCampaignKinds = 6;
+
+  // Campaign kind being played (`eCampaign` value), -1 for a user mission.
+  static inline int campaignID = -1;
+  // Per campaign kind the index of its next mission; empty until Init() creates it.
+  static inline std::vector<int> missionID;
+  // `Country.countryID` of the current country.
+  static inline int countryID = 0;
+  // Climate of the current mission.
+  static inline eCondition areaType = eCondition::england;
+  // Reward of the current mission by `eCash` order (gold, silver, fuel, reputation); empty until
+  // the first reward is computed.
+  static inline std::vector<int> reward;
+
+  // Resets the campaign progress: campaign 0 and six zero mission indices.
+  static void Init();
+  // Back to the program-start values (tests).
+  static void resetStatics();
+};

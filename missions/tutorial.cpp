@@ -1,0 +1,3 @@
+#include "missions/tutorial.hpp"
+
+ENG_REFLECT(Tutorial) {}

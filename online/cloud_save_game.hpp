@@ -1,0 +1,43 @@
+// CloudSave_Game: the game's side of the cloud-save binding, and the switch that says whether
+// this build has a cloud save at all.
+//
+// Start-up and the main menu ask IsCloudEnabled() whether the cloud scene exists for this
+// build. The component forwards the cloud code's requests to the game: translations to Trl,
+// the way back to the main menu, the main menu's status line and conflict box, and the click
+// sound. The save work (export, import, preview, comparison by the career) belongs to the career
+// code and is reached through the base operations until that code binds to it.
+#pragma once
+
+#include <string_view>
+
+#include "online/cloud_save_game_interface.hpp"
+
+class CloudSave_Game : public CloudSave_GameInterface {
+  ENG_COMPONENT(CloudSave_Game, CloudSave_GameInterface)
+ public:
+  static constexpr std::string_view gameID = "KZ3";             // the game's id on the cloud server
+  static constexpr std::string_view gameVersion = "1.0.0.0";
+  static constexpr std::string_view gameplaySaveName = "gameplay";  // the main cloud save
+
+  // True unless the build keeps no saves (Platform::testVersionWithoutSaves) or is the Nintendo
+  // Switch build; true in this build.
+  [[nodiscard]] static bool IsCloudEnabled();
+
+  // Trl::GetLanguage().
+  [[nodiscard]] std::string GetTextsLanguageID() override;
+  // Trl::Get(trl) for a non-empty text beginning with "t"; anything else unchanged.
+  [[nodiscard]] std::string TranslateText(const std::string& trl) override;
+  [[nodiscard]] std::string GetGameID() override { return std::string(gameID); }
+  [[nodiscard]] std::string GetGameVersion() override { return std::string(gameVersion); }
+  // Loads the scene "menu".
+  void BackToMainMenuScene() override;
+  // Always true: a background store may start after any scene load.
+  [[nodiscard]] bool CanSendChangedLocalSaveInCurrentLevel() override { return true; }
+  // "MUI_Camera", then "MENU/Anchor lower left/Cloud_Status_Text" inside it; nullptr otherwise.
+  [[nodiscard]] eng::SceneObject* GetCloudStatusLineObject() override;
+  // In the scene "menu": hides the menu's panels and shows "MUI_Camera"'s "CloudConflictMessage".
+  bool ShowCloudSavesConflictMessageBox() override;
+  // ClickButton: interface sound 0.
+  void PlaySound(SoundType sndType) override;
+  void OnShowCloudScreens() override {}
+};

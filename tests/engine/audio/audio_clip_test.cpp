@@ -1,0 +1,128 @@
+// Clips: WAV and Ogg Vorbis decoding of files made by code, and clips as content resources.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/app/test_engine.hpp"
+#include "engine/audio/audio_clip.hpp"
+#include "sound_files.hpp"
+
+using namespace eng;
+using audiotest::makeWav;
+using audiotest::pcm16;
+using audiotest::WavOptions;
+
+namespace {
+
+std::vector<std::int16_t> samplesOf(const AudioClip& c) { return {c.pcm().begin(), c.pcm().end()}; }
+
+TEST(Wav, SixteenBitStereoKeepsItsSamplesInterleaved) {
+  const std::vector<std::int16_t> s = {0, -1, 32767, -32768, 1234, -4321, 7, 8};
+  std::string error;
+  auto clip = decodeWav(makeWav(pcm16(s), {.channels = 2, .frequency = 8000}), "Stereo", &error);
+  ASSERT_TRUE(clip) << error;
+  EXPECT_EQ(clip->name(), "Stereo");
+  EXPECT_EQ(clip->channels(), 2);
+  EXPECT_EQ(clip->frequency(), 8000);
+  EXPECT_EQ(clip->samples(), 4);
+  EXPECT_FLOAT_EQ(clip->length(), 4.0f / 8000.0f);
+  EXPECT_EQ(samplesOf(*clip), s);
+}
+
+TEST(Wav, EightBitIsUnsignedAroundMidScale) {
+  const std::string bytes = {'\x00', '\x80', '\xFF'};
+  auto clip = decodeWav(makeWav(bytes, {.bits = 8}), "Click");
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(samplesOf(*clip), (std::vector<std::int16_t>{-32768, 0, 32512}));
+}
+
+TEST(Wav, OtherChunksAreSkippedAndAShortDataChunkIsReadAsFarAsItGoes) {
+  const std::vector<std::int16_t> s = {10, 20, 30};
+  auto padded = decodeWav(makeWav(pcm16(s), {.extraChunkBeforeData = true}), "Padded");
+  ASSERT_TRUE(padded);
+  EXPECT_EQ(samplesOf(*padded), s);
+
+  // Claims more than is there, and ends on half a stereo frame: only whole frames count.
+  auto cut = decodeWav(makeWav(pcm16(s), {.channels = 2, .claimedDataSize = 1000}), "Cut");
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->samples(), 1);
+  EXPECT_EQ(samplesOf(*cut), (std::vector<std::int16_t>{10, 20}));
+}
+
+TEST(Wav, WhatCannotBePlayedIsRefusedWithAReason) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string reason;
+  };
+  const std::string some = pcm16({1, 2, 3, 4});
+  std::string noData = makeWav(some);
+  noData.resize(36);  // RIFF header and format chunk only
+  const std::vector<Case> cases = {
+      {"empty", "", "is not a RIFF WAVE file"},
+      {"another RIFF kind", std::string("RIFF\x04\0\0\0AVI ", 12), "is not a RIFF WAVE file"},
+      {"IEEE float", makeWav(some, {.formatTag = 3, .bits = 32}), "is not PCM"},
+      {"24-bit", makeWav(some, {.bits = 24}), "has 24-bit samples"},
+      {"surround", makeWav(some, {.channels = 6}), "has 6 channels"},
+      {"no data", noData, "has no data chunk"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(decodeWav(c.file, "x", &error)) << c.what;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+TEST(Ogg, ASilentStreamDecodesToItsLengthChannelsAndRate) {
+  struct Case {
+    int channels, frequency, frames;
+  };
+  // 1000 frames is not a whole number of blocks; 40000 needs more than one Ogg page.
+  for (const Case c : {Case{1, 44100, 1000}, Case{2, 22050, 4096}, Case{1, 8000, 40000}}) {
+    std::string error;
+    auto clip = decodeOgg(audiotest::makeSilentVorbis(c.channels, c.frequency, c.frames), "Wind", &error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->channels(), c.channels);
+    EXPECT_EQ(clip->frequency(), c.frequency);
+    EXPECT_EQ(clip->samples(), c.frames);
+    EXPECT_EQ(clip->pcm().size(), static_cast<std::size_t>(c.frames * c.channels));
+    EXPECT_TRUE(std::all_of(clip->pcm().begin(), clip->pcm().end(), [](std::int16_t v) { return v == 0; }));
+  }
+}
+
+TEST(Ogg, DamagedStreamsAreRefusedWithAReason) {
+  std::string error;
+  EXPECT_FALSE(decodeOgg("definitely not ogg", "x", &error));
+  EXPECT_EQ(error, "is not an Ogg stream");
+  std::string cut = audiotest::makeSilentVorbis(1, 8000, 800).substr(0, 40);
+  EXPECT_FALSE(decodeOgg(cut, "x", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(ClipResources, FoundByPathWithoutExtensionAndNamedAfterTheFile) {
+  TestEngine e;
+  e.resources().registerMemory("Sounds/Engine/Rotary.wav", makeWav(pcm16({1, 2, 3})));
+  e.resources().registerMemory("Sounds/Wind.ogg", audiotest::makeSilentVorbis(1, 8000, 300));
+  auto rotary = e.resources().load<AudioClip>("sounds/engine/ROTARY");
+  ASSERT_TRUE(rotary);
+  EXPECT_EQ(rotary->name(), "Rotary");
+  EXPECT_EQ(rotary, e.resources().load<AudioClip>("Sounds/Engine/Rotary")) << "cached";
+  auto wind = e.resources().load<AudioClip>("Sounds/Wind");
+  ASSERT_TRUE(wind);
+  EXPECT_EQ(wind->samples(), 300);
+
+  auto request = e.resources().loadAsync<AudioClip>("Sounds/Wind");
+  EXPECT_FALSE(request->done());
+  e.step();
+  EXPECT_TRUE(request->done());
+  EXPECT_EQ(request->asset, wind);
+}
+
+TEST(ClipResources, ABrokenFileIsReportedAndLoadsAsNone) {
+  TestEngine e;
+  e.resources().registerMemory("Sounds/Broken.wav", "RIFF....junk");
+  EXPECT_FALSE(e.resources().load<AudioClip>("Sounds/Broken"));
+  EXPECT_EQ(e.log().count("Sound \"Sounds/Broken.wav\" is not a RIFF WAVE file"), 1u);
+}
+
+}  // namespace

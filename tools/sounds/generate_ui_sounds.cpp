@@ -1,0 +1,142 @@
+// aerodrome-sounds: writes the interface sounds of the UI sound bank as WAV files.
+//
+//   aerodrome-sounds <output folder>
+//
+// The sounds are synthesised from fixed recipes (no randomness, no clock), so every build
+// writes the same bytes. Each file carries a LIST/INFO "ISFT" chunk naming this tool, so a
+// generated sound can always be traced back here. Files: Click.wav (bank entry 0, the button
+// and cloud-screen cue), Back.wav (entry 1, back buttons), MissionEnd.wav (entry 2, the end of
+// a mission).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 22050;
+constexpr double kPi = 3.14159265358979323846;
+
+// One tone of a recipe: frequency sweep, start time, length and a sharp attack with an
+// exponential decay.
+struct Tone {
+  double startSeconds;
+  double lengthSeconds;
+  double fromHz;
+  double toHz;
+  double amplitude;
+  double decayPerSecond;
+};
+
+std::vector<std::int16_t> render(const std::vector<Tone>& tones, double totalSeconds) {
+  const auto frames = static_cast<std::size_t>(totalSeconds * kRate);
+  std::vector<double> mix(frames, 0.0);
+  for (const Tone& t : tones) {
+    const auto first = static_cast<std::size_t>(t.startSeconds * kRate);
+    const auto count = static_cast<std::size_t>(t.lengthSeconds * kRate);
+    double phase = 0;
+    for (std::size_t i = 0; i < count && first + i < frames; ++i) {
+      const double u = static_cast<double>(i) / static_cast<double>(count);
+      const double hz = t.fromHz + (t.toHz - t.fromHz) * u;
+      phase += 2 * kPi * hz / kRate;
+      const double seconds = static_cast<double>(i) / kRate;
+      const double attack = std::min(1.0, seconds / 0.002);  // 2 ms: no click at the onset
+      const double release = std::min(1.0, (t.lengthSeconds - seconds) / 0.004);
+      const double envelope = attack * release * std::exp(-t.decayPerSecond * seconds);
+      mix[first + i] += t.amplitude * envelope * std::sin(phase);
+    }
+  }
+  std::vector<std::int16_t> pcm(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double v = std::clamp(mix[i], -1.0, 1.0);
+    pcm[i] = static_cast<std::int16_t>(std::lround(v * 32000.0));
+  }
+  return pcm;
+}
+
+void put32(std::string& out, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) out += static_cast<char>((v >> (8 * k)) & 0xFF);
+}
+void put16(std::string& out, std::uint16_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>(v >> 8);
+}
+
+std::string wavBytes(const std::vector<std::int16_t>& pcm) {
+  std::string info = "INFO";
+  const std::string software = "aerodrome-sounds (tools/sounds)";
+  std::string isft = software + '\0';
+  if (isft.size() % 2) isft += '\0';
+  info += "ISFT";
+  put32(info, static_cast<std::uint32_t>(isft.size()));
+  info += isft;
+
+  std::string data;
+  for (std::int16_t s : pcm) put16(data, static_cast<std::uint16_t>(s));
+
+  std::string out = "RIFF";
+  put32(out, static_cast<std::uint32_t>(4 + (8 + 16) + (8 + info.size()) + (8 + data.size())));
+  out += "WAVE";
+  out += "fmt ";
+  put32(out, 16);
+  put16(out, 1);  // PCM
+  put16(out, 1);  // mono
+  put32(out, kRate);
+  put32(out, kRate * 2);
+  put16(out, 2);
+  put16(out, 16);
+  out += "LIST";
+  put32(out, static_cast<std::uint32_t>(info.size()));
+  out += info;
+  out += "data";
+  put32(out, static_cast<std::uint32_t>(data.size()));
+  out += data;
+  return out;
+}
+
+struct Sound {
+  const char* file;
+  std::vector<Tone> tones;
+  double seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: aerodrome-sounds <output folder>\n");
+    return 2;
+  }
+  const std::filesystem::path folder = argv[1];
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    std::fprintf(stderr, "aerodrome-sounds: cannot create %s: %s\n", folder.string().c_str(), ec.message().c_str());
+    return 1;
+  }
+  const std::vector<Sound> sounds = {
+      // A short bright tick with a softer body an octave below.
+      {"Click.wav", {{0.0, 0.045, 2200, 1900, 0.55, 90}, {0.0, 0.045, 1100, 950, 0.25, 70}}, 0.05},
+      // Two falling notes.
+      {"Back.wav", {{0.0, 0.06, 1320, 1250, 0.45, 40}, {0.055, 0.08, 990, 930, 0.45, 35}}, 0.14},
+      // A rising major triad, each note ringing on under the next.
+      {"MissionEnd.wav",
+       {{0.0, 0.55, 523.25, 523.25, 0.35, 5}, {0.15, 0.45, 659.25, 659.25, 0.35, 5}, {0.30, 0.50, 783.99, 783.99, 0.40, 4}},
+       0.82},
+  };
+  for (const Sound& s : sounds) {
+    const std::string bytes = wavBytes(render(s.tones, s.seconds));
+    const std::filesystem::path target = folder / s.file;
+    std::ofstream f(target, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!f) {
+      std::fprintf(stderr, "aerodrome-sounds: cannot write %s\n", target.string().c_str());
+      return 1;
+    }
+  }
+  return 0;
+}

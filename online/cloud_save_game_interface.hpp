@@ -35,23 +35,34 @@ class CloudSave_GameInterface : public eng::Component {
   [[nodiscard]] virtual std::string GetTextsLanguageID();
   // The translation of a text key; other texts unchanged.
   [[nodiscard]] virtual std::string TranslateText(const std::string& trl);
+  // The game's id and version for the cloud server.
   [[nodiscard]] virtual std::string GetGameID();
   [[nodiscard]] virtual std::string GetGameVersion();
+  // Leaves the cloud screens for the main menu scene.
   virtual void BackToMainMenuScene();
   // The cloud account id recorded in the local saves; 0 = none.
   [[nodiscard]] virtual std::uint32_t GetSaveCloudUserId();
+  // The local saves as a set, made afresh on each call.
   [[nodiscard]] virtual CloudSave_Saves ExportGameSaves();
+  // Replaces the local saves by the set's content.
   virtual void ImportGameSave(const CloudSave_Saves& cloudSaves);
+  // Deletes every local save without touching the cloud (a new account was registered).
   virtual void DeleteLocalSaveOnRegister();
+  // The translated row labels of a save preview, one per line.
   [[nodiscard]] virtual std::string GetSavePreviewLabels();
+  // The preview values of a set, one per line, matching the labels.
   [[nodiscard]] virtual std::string GetSavePreview(const CloudSave_Saves& save);
+  // How save1 stands against save2.
   [[nodiscard]] virtual CompareSaveResult CompareSave(const CloudSave_Saves& save1, const CloudSave_Saves& save2);
+  // Whether a background store may start after the current scene load.
   [[nodiscard]] virtual bool CanSendChangedLocalSaveInCurrentLevel();
   // The main menu's cloud status line, or nullptr.
   [[nodiscard]] virtual eng::SceneObject* GetCloudStatusLineObject();
   // Shows the main menu's conflict box; true when it was shown.
   virtual bool ShowCloudSavesConflictMessageBox();
+  // Plays the interface sound of that kind.
   virtual void PlaySound(SoundType sndType);
+  // Told when the cloud screens are about to show.
   virtual void OnShowCloudScreens();
 
   // Back to the program-start state (tests).

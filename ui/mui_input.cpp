@@ -43,8 +43,8 @@ eng::Vec2 pointerPosition() {
   return RawInput::touchCount() > 0 ? RawInput::touch(0).position : RawInput::mousePosition();
 }
 
-// True when a ray through `pixel` from the interface camera first meets `self`. Without an
-// interface camera the ray counts as fired and does nothing (the caller must not click then).
+// Whether a ray through `pixel` from the interface camera first meets `self`. Without an
+// interface camera the ray counts as fired but clicks nothing, so the button stops looking.
 enum class ButtonRay { Missed, Hit, NoCamera };
 ButtonRay buttonRay(const eng::SceneObject& self, eng::Vec2 pixel) {
   const eng::Camera* cam = MUI_Input::pCamera.get();
@@ -61,8 +61,8 @@ void fireButton(eng::SceneObject& self) {
   MUI_Input::blockZoom = 2;
 }
 
-// Casts the rays of a press-type button in the order the Part gives and fires on the first one
-// that meets the button. `everyPhase` (continuous buttons): every touch counts and the mouse
+// Casts the rays of a press-type button, touches first in the order they began, and fires on the
+// first one that meets the button. `everyPhase` (continuous buttons): every touch counts and the mouse
 // while held; otherwise only touches that began this frame and the mouse going down.
 void runButton(eng::SceneObject& self, bool everyPhase) {
   auto tryRay = [&](eng::Vec2 pixel) {

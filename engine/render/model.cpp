@@ -578,6 +578,10 @@ void registerModelLoader(Resources& resources) {
     }
     return loadModelFromMemory(*bytes, s.path, s.file.empty() ? std::string() : s.file.parent_path().string());
   });
+  // Content names a model's mesh as "Models/<file>#<node>".
+  resources.registerSubPathResolver(typeid(Mesh), [](Resources& r, std::string_view p) -> std::shared_ptr<void> {
+    return loadModelMesh(r, p);
+  });
 }
 
 }  // namespace eng

@@ -190,7 +190,20 @@ ResourceSource Resources::sourceOf(const Entry& e) const {
   return s;
 }
 
+void Resources::registerSubPathResolver(const std::type_info& type, SubPathResolver resolver) {
+  subPathResolvers_.insert_or_assign(std::type_index(type), std::move(resolver));
+}
+
 std::shared_ptr<void> Resources::loadUntyped(const std::type_info& type, std::string_view path) {
+  if (const auto hash = path.find('#'); hash != std::string_view::npos) {
+    auto it = subPathResolvers_.find(std::type_index(type));
+    if (it == subPathResolvers_.end()) return nullptr;
+    const std::string cacheKey = fold(path) + "|#" + type.name();
+    if (auto c = cache_.find(cacheKey); c != cache_.end()) return c->second;
+    std::shared_ptr<void> r = it->second(*this, path);
+    if (r) cache_[cacheKey] = r;
+    return r;
+  }
   const Entry* e = findEntry(type, path);
   if (!e) return nullptr;
   const std::string cacheKey = keyOf(e->path) + "|" + e->extension;

@@ -69,6 +69,10 @@ class Resources {
                    [fn](const ResourceSource& s, Resources& r) -> std::shared_ptr<void> { return fn(s, r); });
   }
 
+  // Resolves "file#part" paths for one kind (a mesh inside a model: "Models/dh2#Fuselage").
+  using SubPathResolver = std::function<std::shared_ptr<void>(Resources&, std::string_view pathAndPart)>;
+  void registerSubPathResolver(const std::type_info& type, SubPathResolver resolver);
+
   template <class T>
   [[nodiscard]] std::shared_ptr<T> load(std::string_view path) {
     return std::static_pointer_cast<T>(loadUntyped(typeid(T), path));
@@ -129,6 +133,7 @@ class Resources {
   std::unordered_map<std::string, Entry> scenes_;
   std::unordered_map<std::type_index, std::vector<std::string>> extensionsByType_;
   std::unordered_map<std::string, std::pair<std::type_index, Loader>> loaders_;
+  std::unordered_map<std::type_index, SubPathResolver> subPathResolvers_;
   std::unordered_map<std::string, std::shared_ptr<void>> cache_;
   std::unordered_set<std::string> loading_;
   std::vector<std::function<void()>> pendingAsync_;

@@ -104,6 +104,18 @@ TEST_F(ClickActions, ListBuildersAimRowsThroughMessages) {
   EXPECT_EQ(row->param, 7);
   EXPECT_EQ(probe->lastInt, 7);
 
+  // The open-address variant is aimed the same way and also answers Down, doing nothing.
+  eng::SceneObject* linkRow = eng::SceneObject::create("LinkRow");
+  auto* link = linkRow->addComponent<MUI_click_CallFunction_Int_OpenUrl>();
+  eng::sendMessage(*linkRow, "MUI_SetObject", eng::Ref<eng::SceneObject>(target));
+  eng::sendMessage(*linkRow, "MUI_SetFunction", std::string("TakeInt"));
+  eng::sendMessage(*linkRow, mui_msg::MUI_SetParam, 9);
+  EXPECT_EQ(eng::sendMessage(*linkRow, mui_msg::Down), 1);
+  EXPECT_EQ(probe->lastInt, 7);
+  eng::sendMessage(*linkRow, mui_msg::Click);
+  EXPECT_EQ(link->param, 9);
+  EXPECT_EQ(probe->lastInt, 9);
+
   auto* named = eng::SceneObject::create("Nation_ger");
   auto* self = named->addComponent<MUI_click_CallFunction_SelfName>();
   self->objectToCall = target;

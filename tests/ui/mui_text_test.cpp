@@ -101,7 +101,7 @@ TEST_F(TextFitting, JustificationRoundsHalfASpaceDown) {
     float gapInSpaces;
     std::u32string expected;
   };
-  for (const Case c : {Case{2.5f, U"aa   bb"}, Case{2.6f, U"aa    bb"}, Case{0.9f, U"aa bb"}}) {
+  for (const Case& c : {Case{2.5f, U"aa   bb"}, Case{2.6f, U"aa    bb"}, Case{0.9f, U"aa bb"}}) {
     SCOPED_TRACE(c.gapInSpaces);
     EXPECT_EQ(ts.JustifyLine({U"aa", U" bb"}, 0, c.gapInSpaces * s), c.expected);
   }

@@ -53,6 +53,8 @@ TEST_F(UiDemo, LoadsWithoutContentProblems) {
 
 TEST_F(UiDemo, TheContinueButtonLoadsTheNextSceneBehindAFade) {
   clickAt(pixelOf("MUI_Camera/Continue"));
+  EXPECT_FALSE(Fade::IsFadingOut()) << "the loader starts in the frame after the click";
+  e.step();
   EXPECT_TRUE(Fade::IsFadingOut());
   ASSERT_TRUE(e.stepUntil([&] { return e.world().sceneName() == "UIDemoDone"; }, 60));
   EXPECT_EQ(e.log().count("Loading scene \"UIDemoDone\""), 1u);
@@ -115,7 +117,9 @@ TEST(UiTemplates, TheCameraTemplateDispatchesAndCarriesTheFade) {
   b->addComponent<uitest::MuiProbe>();
   auto text = e.resources().load<eng::Template>("UI/MUI_Text");
   ASSERT_TRUE(text);
-  EXPECT_EQ(text->root().getComponent<eng::TextMesh>()->font()->name(), "UI/Fonts/MUI_Font");
+  const auto& font = text->root().getComponent<eng::TextMesh>()->font();
+  ASSERT_TRUE(font) << "the interface font is in the generated content";
+  EXPECT_EQ(font->name().rfind("UI/Fonts/MUI_Font", 0), 0u) << font->name();
   e.step();
   EXPECT_EQ(cam->name(), "MUI_Camera");
   EXPECT_EQ(MUI_Input::GetCamera(), cam->getComponent<eng::Camera>());

@@ -148,3 +148,23 @@ TEST(Copies, TakeSerialisedFieldsAndStartRunTimeFieldsAtDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Resources, SubPathsGoToTheirKindsResolver) {
+  TestEngine e;
+  int calls = 0;
+  e.resources().registerSubPathResolver(typeid(TextAsset), [&](Resources&, std::string_view p) -> std::shared_ptr<void> {
+    ++calls;
+    return std::make_shared<TextAsset>(TextAsset{std::string(p)});
+  });
+  auto a = e.resources().load<TextAsset>("Models/dh2#Fuselage");
+  auto b = e.resources().load<TextAsset>("MODELS/DH2#fuselage");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->text, "Models/dh2#Fuselage");
+  EXPECT_EQ(a, b) << "resolved once, cached without regard to case";
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(e.resources().load<Template>("Planes/Camel#Wing")) << "kinds without a resolver answer none";
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/player.hpp"
+#include "core/text_rules.hpp"
 #include "engine/core/log.hpp"
 #include "engine/math/random.hpp"
 #include "engine/platform/json.hpp"
@@ -15,19 +16,7 @@ std::string_view trimEnd(std::string_view s) {
   return s;
 }
 
-std::vector<std::string_view> split(std::string_view s, char sep) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t at = s.find(sep, start);
-    if (at == std::string_view::npos) {
-      out.push_back(s.substr(start));
-      return out;
-    }
-    out.push_back(s.substr(start, at - start));
-    start = at + 1;
-  }
-}
+using textrules::split;
 
 // An entry of a table chosen by a true modulo; empty for an empty table.
 const std::string& pick(const std::vector<std::string>& table, int value) {

@@ -6,6 +6,7 @@
 #include "engine/render/shader_source.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/res/resources.hpp"
+#include "engine/res/template.hpp"
 #include "engine/scene/reflect.hpp"
 
 namespace eng {
@@ -111,18 +112,10 @@ std::shared_ptr<Material> materialFromJson(const nlohmann::json& doc, LoadContex
 
 void registerRenderLoaders(Resources& resources) {
   resources.registerLoader<Material>({".mat.json"}, [](const ResourceSource& s, Resources& r) -> std::shared_ptr<Material> {
-    auto text = s.readAll();
-    if (!text) return nullptr;
     LoadContext ctx;
-    ctx.resources = &r;
-    ctx.path = s.path;
-    ctx.problems = r.problemSink();
-    auto doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded()) {
-      ctx.problem("not valid JSON");
-      return nullptr;
-    }
-    auto m = materialFromJson(doc, ctx);
+    auto doc = readJsonResource(s, r, ctx);
+    if (!doc) return nullptr;
+    auto m = materialFromJson(*doc, ctx);
     if (m) m->name = baseName(s.path);
     return m;
   });

@@ -58,18 +58,10 @@ std::string Resources::keyOf(std::string_view path, std::string* ext) {
 Resources::Resources(std::vector<std::filesystem::path> roots) : roots_(std::move(roots)) {
   if (!gCurrent) gCurrent = this;
   registerLoader<Template>({".tpl.json"}, [](const ResourceSource& s, Resources& r) -> std::shared_ptr<Template> {
-    auto text = s.readAll();
-    if (!text) return nullptr;
     LoadContext ctx;
-    ctx.resources = &r;
-    ctx.path = s.path;
-    ctx.problems = r.problemSink();
-    auto doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded()) {
-      ctx.problem("not valid JSON");
-      return nullptr;
-    }
-    return Template::fromJson(doc, ctx, false);
+    auto doc = readJsonResource(s, r, ctx);
+    if (!doc) return nullptr;
+    return Template::fromJson(*doc, ctx, false);
   });
   registerLoader<TextAsset>({".txt", ".bytes", ".json", ".csv"},
                             [](const ResourceSource& s, Resources&) -> std::shared_ptr<TextAsset> {
@@ -221,6 +213,23 @@ std::shared_ptr<void> Resources::loadUntyped(const std::type_info& type, std::st
   return r;
 }
 
+std::optional<nlohmann::json> readJsonResource(const ResourceSource& source, Resources& resources, LoadContext& ctx) {
+  ctx.resources = &resources;
+  ctx.path = source.path;
+  ctx.problems = resources.problemSink();
+  auto text = source.readAll();
+  if (!text) {
+    ctx.problem("cannot be read");
+    return std::nullopt;
+  }
+  auto doc = nlohmann::json::parse(*text, nullptr, false);
+  if (doc.is_discarded()) {
+    ctx.problem("not valid JSON");
+    return std::nullopt;
+  }
+  return doc;
+}
+
 void Resources::pollAsync() {
   auto pending = std::move(pendingAsync_);
   pendingAsync_.clear();
@@ -235,18 +244,10 @@ std::shared_ptr<Template> Resources::loadScene(std::string_view name) {
   const Entry& e = it->second;
   // Scenes are read fresh on every load: they are loaded rarely and may change between loads
   // in the editor and in tests.
-  auto text = sourceOf(e).readAll();
-  if (!text) return nullptr;
   LoadContext ctx;
-  ctx.resources = this;
-  ctx.path = e.path;
-  ctx.problems = problems_;
-  auto doc = nlohmann::json::parse(*text, nullptr, false);
-  if (doc.is_discarded()) {
-    ctx.problem("not valid JSON");
-    return nullptr;
-  }
-  return Template::fromJson(doc, ctx, true);
+  auto doc = readJsonResource(sourceOf(e), *this, ctx);
+  if (!doc) return nullptr;
+  return Template::fromJson(*doc, ctx, true);
 }
 
 std::string Resources::sceneDisplayName(std::string_view name) const {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,13 @@ class Template {
   nlohmann::json settings_;
   bool isScene_ = false;
 };
+
+struct ResourceSource;
+class Resources;
+
+// Reads a JSON resource file and sets ctx up to report its problems under its path.
+// std::nullopt (reported) when the file cannot be read or is not valid JSON.
+std::optional<nlohmann::json> readJsonResource(const ResourceSource& source, Resources& resources, LoadContext& ctx);
 
 // Deletes an object tree that is not (or no longer) part of a world.
 void deleteObjectTree(SceneObject* root);

@@ -164,6 +164,23 @@ class Player : public eng::Component {
   // The first plane with a seat holding p's index, or none.
   [[nodiscard]] static PlayerPlanePtr GetPlayerPlaneWithPilot(const Pilot* p);
 
+  // ---- mission settlement ----
+  // Settles the mission whose reward the player claims: mission count, spent tokens, campaign
+  // progress, fuel burnt, reward, upkeep, healing and free workshops, in that order. An editor
+  // test flight changes nothing; community mode stops after the campaign progress.
+  static void EndMission();
+  // Fuel the planes set to fly with every seat filled will burn; a tenth when defending the
+  // home base; 0 in the basic mode.
+  [[nodiscard]] static int GetFuelAmountForPlanes();
+  // People on the home base.
+  [[nodiscard]] static int GetCrewCount();
+  // Upkeep in silver of one settled mission.
+  [[nodiscard]] static int BaseCost();
+  // Heals every wounded pilot; true when at least one was healed.
+  static bool HealAll();
+  // Finishes the repair of every damaged plane; true when at least one was repaired.
+  static bool FixAll();
+
   // ---- nations' gold bank ----
   [[nodiscard]] static int GetBankNationsExchangeGold();
   // Deposit: gold - val, bank + val less the commission; nothing unless 0 < val <= gold.

@@ -37,8 +37,29 @@ class MissionGenerator : public eng::Component {
   // the first reward is computed.
   static inline std::vector<int> reward;
 
+  // A mission of a user campaign is being flown, and whether it is an editor test flight.
+  static inline bool customMission = false;
+  static inline bool customMissionIsTest = false;
+  // The mission defends the home base (its task list holds the own-base target).
+  static inline bool ourBaseMission = false;
+  // Mission tokens armed for this mission: called squadrons, the four token planes, kamikaze.
+  static inline bool bombersAssist = false;
+  static inline bool fightersAssist = false;
+  static inline bool usePlane1 = false;
+  static inline bool usePlane2 = false;
+  static inline bool usePlane3 = false;
+  static inline bool usePlane4 = false;
+  static inline bool useKamikaze = false;
+
   // Resets the campaign progress: campaign 0 and six zero mission indices.
   static void Init();
+  // The mission was settled: the current campaign's next mission comes up. A user mission
+  // keeps its own bookkeeping, and an editor test flight changes nothing.
+  static void MissionFinished();
+  // Disarms all seven mission tokens.
+  static void ResetTokens();
+  // True while the current mission defends the home base.
+  [[nodiscard]] static bool IsOurBaseMission() { return ourBaseMission; }
   // Back to the program-start values (tests).
   static void resetStatics();
 };

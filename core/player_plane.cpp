@@ -15,7 +15,12 @@
 
 namespace {
 
-std::string templatePath(const std::string& id) { return "PLANES/" + id; }
+// Plane ids come from saves and user campaigns: only an id of the built-in catalogue becomes a
+// resource path.
+std::shared_ptr<eng::Template> loadPlaneTemplate(const std::string& id) {
+  const auto path = PlaneBody::TemplatePath(id);
+  return path ? eng::Resources::current().load<eng::Template>(*path) : nullptr;
+}
 
 const PlaneBody* planeBodyOf(const std::shared_ptr<eng::Template>& t) {
   return t ? t->getComponent<PlaneBody>() : nullptr;
@@ -31,12 +36,12 @@ bool validUpgradeSlot(int i) { return i >= 0 && i < static_cast<int>(eUpgrade::n
 
 std::shared_ptr<eng::Template> PlayerPlane::GetTemplate() {
   if (templateRef) return templateRef;
-  templateRef = eng::Resources::current().load<eng::Template>(templatePath(templateID));
+  templateRef = loadPlaneTemplate(templateID);
   if (!templateRef && !missingTemplateLogged_) {
     // Everything that needs the data sheet answers as for an empty one: no seats, no hit
     // points, no fuel, no repair cost.
     missingTemplateLogged_ = true;
-    eng::log::error("PlayerPlane: plane template \"{}\" not found", templatePath(templateID));
+    eng::log::error("PlayerPlane: plane template \"PLANES/{}\" not found", templateID);
   }
   return templateRef;
 }
@@ -44,7 +49,7 @@ std::shared_ptr<eng::Template> PlayerPlane::GetTemplate() {
 std::shared_ptr<eng::Template> PlayerPlane::GetCachedTemplate(const std::string& id) {
   if (id != cachedTemplateID || !cachedTemplate) {
     cachedTemplateID = id;
-    cachedTemplate = eng::Resources::current().load<eng::Template>(templatePath(id));
+    cachedTemplate = loadPlaneTemplate(id);
   }
   return cachedTemplate;
 }

@@ -1,5 +1,14 @@
 #include "flight/bomb_bay.hpp"
 
+void BombBay::LoadBombs(int id) {
+  if (id < 0 || id >= static_cast<int>(loadout.size())) return;
+  const Loadout& l = loadout[static_cast<std::size_t>(id)];
+  loadoutID = id;
+  bombType = l.bombType;
+  bombs = l.bombs;
+  if (auto* rockets = getComponent<RocketBay>()) rockets->rockets = l.rockets;
+}
+
 ENG_REFLECT(BombBay) {
   t.field("bombType", &BombBay::bombType);
   t.field("bombs", &BombBay::bombs);

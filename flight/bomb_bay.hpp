@@ -34,6 +34,10 @@ class BombBay : public eng::Component {
   bool diveBomber = false;  // may use the dive-bombing sight
   std::vector<Loadout> loadout;
   int loadoutID = -1;  // the chosen entry, -1 for none
+
+  // Takes entry `id` of the loadout list aboard (bomb kind, count, and the rockets handed to a
+  // rocket bay on the same object); an id the list does not have loads nothing.
+  void LoadBombs(int id);
 };
 
 class RocketBay : public eng::Component {

@@ -41,8 +41,10 @@ Globals& globals() {
 }
 
 std::unordered_map<std::string, std::shared_ptr<Shader>>& shaderCache() {
-  static std::unordered_map<std::string, std::shared_ptr<Shader>> cache;
-  return cache;
+  // Never destroyed: engines held in static storage (benchmarks, tools) shut down after
+  // function-local statics like this one would be gone.
+  static auto* cache = new std::unordered_map<std::string, std::shared_ptr<Shader>>();
+  return *cache;
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& p) {

@@ -1,0 +1,219 @@
+// The target registries: capacity, dense removal, removed objects reading as none, the target
+// queries by side, kind, distance, attack score and view, splash damage and the plane list.
+#include "flight/hull_manager.hpp"
+
+#include "engine/physics/collider.hpp"
+#include "engine/scene/layers.hpp"
+#include "flight/flight_fixture.hpp"
+
+namespace {
+
+using HullManagerTest = FlightTest;
+
+TEST_F(HullManagerTest, CapacityAndDenseRemoval) {
+  std::vector<Hull*> hulls;
+  for (int i = 0; i < HullManager::kMaxHulls; ++i) hulls.push_back(&addHull(eParty::enemy, eHull::vehicle));
+  EXPECT_EQ(HullManager::num, 256);
+  EXPECT_FALSE(e.log().contains("Too many hulls?"));
+  Hull& extra = addHull(eParty::enemy, eHull::vehicle);
+  EXPECT_TRUE(e.log().contains("Too many hulls?"));
+  EXPECT_EQ(HullManager::num, 256);
+  e.step();
+  extra.Hit(1000);  // an unlisted hull can still be damaged
+  EXPECT_FALSE(extra.IsAlive());
+
+  e.world().destroy(&hulls[7]->object());
+  e.step();
+  EXPECT_EQ(HullManager::num, 255) << "a removed object leaves the registry";
+  Hull& next = addHull(eParty::enemy, eHull::vehicle);
+  EXPECT_EQ(HullManager::num, 256);
+  EXPECT_EQ(HullManager::data[7].get(), hulls[255]) << "the last entry moved into the free place";
+  EXPECT_EQ(HullManager::data[255].get(), &next);
+}
+
+TEST_F(HullManagerTest, RemovingEntryZeroMovesTheLastIntoIt) {
+  Hull& a = addHull(eParty::enemy, eHull::vehicle);
+  Hull& b = addHull(eParty::enemy, eHull::vehicle);
+  Hull& c = addHull(eParty::enemy, eHull::vehicle);
+  ASSERT_EQ(HullManager::data[0].get(), &a);
+  HullManager::Remove(&a);
+  EXPECT_EQ(HullManager::num, 2);
+  EXPECT_EQ(HullManager::data[0].get(), &c);
+  EXPECT_EQ(HullManager::data[1].get(), &b);
+  EXPECT_FALSE(HullManager::data[2]);
+  HullManager::Remove(&a);  // not listed: nothing
+  EXPECT_EQ(HullManager::num, 2);
+}
+
+TEST_F(HullManagerTest, QueriesBeforeAnyRegistrationAndWithoutAnAskingHull) {
+  EXPECT_EQ(HullManager::GetEnemyHull(nullptr), nullptr);
+  EXPECT_EQ(HullManager::CountEnemy(), 0);
+  EXPECT_FLOAT_EQ(HullManager::GetNearestEnemyAirHullDistSqr(nullptr), 400000000.0f);
+  Hull& me = addHull(eParty::friend_, eHull::plane);
+  EXPECT_EQ(HullManager::GetEnemyHull(&me), nullptr);
+  EXPECT_EQ(HullManager::GetNearestEnemyHull(&me), nullptr);
+  EXPECT_FLOAT_EQ(HullManager::GetNearestEnemyAirHullDistSqr(&me), 400000000.0f);
+  addHull(eParty::enemy, eHull::ship, {0, 0, 100});
+  EXPECT_FLOAT_EQ(HullManager::GetNearestEnemyAirHullDistSqr(&me), 400000000.0f) << "a ship is not an air hull";
+}
+
+TEST_F(HullManagerTest, SideAndKindFilters) {
+  PlaneBody::missionOn = true;  // balloons stay where they are put
+  Hull& me = addHull(eParty::friend_, eHull::plane);
+  Hull& neutralTruck = addHull(eParty::none, eHull::vehicle, {0, 0, 50});
+  Hull& ownTruck = addHull(eParty::friend_, eHull::vehicle, {0, 0, 60});
+  Hull& enemyPlane = addHull(eParty::enemy, eHull::plane, {0, 0, 3000});
+  Hull& enemyBalloon = addHull(eParty::enemy, eHull::baloon, {0, 0, 2000});
+  Hull& enemyBridge = addHull(eParty::enemy, eHull::bridge, {0, 0, 400});
+  enemyBridge.isObjective = true;
+  e.step();
+
+  EXPECT_EQ(HullManager::GetNearestEnemyHull(&me), &neutralTruck) << "neutral hulls oppose both sides";
+  EXPECT_EQ(HullManager::GetNearestEnemyGroundHull(&me), &neutralTruck);
+  EXPECT_EQ(HullManager::GetNearestEnemyAirHull(&me), &enemyBalloon);
+  EXPECT_FLOAT_EQ(HullManager::GetNearestEnemyAirHullDistSqr(&me), 4000000.0f);
+  EXPECT_EQ(HullManager::GetEnemyBaloonsCount(&me), 1);
+  EXPECT_EQ(HullManager::CountEnemy(), 3);
+  EXPECT_EQ(HullManager::CountNonObjectiveEnemy(), 2);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(HullManager::GetEnemyGroundHull(&me), &enemyBridge) << "non-neutral ground hulls only";
+    Hull* any = HullManager::GetEnemyHull(&me);
+    EXPECT_TRUE(any && any != &ownTruck && any != &me);
+  }
+  EXPECT_EQ(HullManager::GetEnemyHullForAI(&me, false, false, false), nullptr);
+  EXPECT_EQ(HullManager::GetEnemyHullForAI(&me, false, false, true), &enemyBridge);
+  EXPECT_EQ(HullManager::GetEnemyHullForAI(&me, false, true, false), nullptr) << "the truck is neutral";
+  EXPECT_EQ(HullManager::GetEnemyPlane(&me, eRadarType::none), &enemyBalloon) << "nearer balloon scores lower";
+  enemyPlane.radarType = eRadarType::diamond;
+  EXPECT_EQ(HullManager::GetEnemyPlane(&me, eRadarType::diamond), &enemyPlane);
+  EXPECT_EQ(HullManager::GetEnemyPlane(&me, eRadarType::triangle), nullptr);
+
+  // A removed object's entry reads as none and is skipped.
+  e.world().destroy(&enemyBalloon.object());
+  e.step();
+  EXPECT_EQ(HullManager::GetNearestEnemyAirHull(&me), &enemyPlane);
+  EXPECT_EQ(HullManager::GetEnemyBaloonsCount(&me), 0);
+}
+
+TEST_F(HullManagerTest, AttackScoreAvoidsEngagedTargets) {
+  Hull& me = addHull(eParty::enemy, eHull::plane);
+  Hull& engaged = addHull(eParty::friend_, eHull::plane, {0, 0, 100});
+  Hull& free = addHull(eParty::friend_, eHull::plane, {0, 0, 2000});
+  engaged.AddAttacker(nullptr);
+  engaged.AddAttacker(nullptr);
+  // Scores: 2 x 2 + 0 = 4 against 0 + trunc(2000 / 600) = 3, whatever the scan's start.
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(HullManager::GetEnemyHullForAI(&me, true, false, false), &free);
+  engaged.RemoveAttacker(nullptr);
+  EXPECT_EQ(engaged.GetAttackersCnt(), 1);
+  // 2 against 3 now.
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(HullManager::GetEnemyHullForAI(&me, true, false, false), &engaged);
+}
+
+TEST_F(HullManagerTest, EnemyInFrontTakesTheBestAligned) {
+  Hull& me = addHull(eParty::friend_, eHull::plane);  // nose along +z
+  Hull& offAxis = addHull(eParty::enemy, eHull::plane, {30, 0, 100});
+  Hull& onAxis = addHull(eParty::enemy, eHull::plane, {2, 0, 300});
+  addHull(eParty::enemy, eHull::plane, {0, 0, -100});  // behind
+  addHull(eParty::none, eHull::plane, {0, 0, 50});     // neutral: not "the other side"
+  addHull(eParty::enemy, eHull::plane, {0, 0, 900});   // beyond range
+  EXPECT_EQ(HullManager::GetEnemyHullInFront(&me, 500), &onAxis);
+  onAxis.transform().setPosition({200, 0, 300});  // cosine 0.83: outside the cone
+  EXPECT_EQ(HullManager::GetEnemyHullInFront(&me, 500), &offAxis);
+  Hull& enemyMe = addHull(eParty::enemy, eHull::plane);
+  EXPECT_EQ(HullManager::GetEnemyHullInFront(&enemyMe, 500), nullptr) << "an enemy looks for friends only";
+}
+
+TEST_F(HullManagerTest, SplashDamageFallsOffAndReachesEveryHullOnce) {
+  struct Case {
+    float dist;
+    int hpAfter;
+  };
+  // damage 64 over range 100: full at the centre, 63/64 at half range, nothing at the range.
+  const Case cases[] = {{0, 1000 - 64}, {50, 1000 - 63}, {100, 1000}, {150, 1000}};
+  std::vector<Hull*> hulls;
+  for (const Case& c : cases) hulls.push_back(&addHull(eParty::friend_, eHull::vehicle, {c.dist, 0, 0}, 1000));
+  e.step();
+  HullManager::HitAllInRange(nullptr, {0, 0, 0}, 64, 100, nullptr);
+  for (std::size_t i = 0; i < hulls.size(); ++i) EXPECT_EQ(hulls[i]->GetHP(), cases[i].hpAfter) << cases[i].dist;
+  HullManager::HitAllInRange(nullptr, {0, 0, 0}, 64, 100, hulls[0]);
+  EXPECT_EQ(hulls[0]->GetHP(), 1000 - 64) << "the excluded hull is spared";
+}
+
+TEST_F(HullManagerTest, SplashStillHitsTheHullMovedIntoADeadOnesSlot) {
+  Hull& weak = addHull(eParty::enemy, eHull::vehicle, {0, 0, 0}, 5);  // entry 0, dies
+  Hull& mid = addHull(eParty::enemy, eHull::vehicle, {1, 0, 0}, 100);
+  Hull& last = addHull(eParty::enemy, eHull::vehicle, {2, 0, 0}, 100);  // moves into entry 0
+  e.step();
+  HullManager::HitAllInRange(nullptr, {0, 0, 0}, 20, 1000, nullptr);
+  EXPECT_FALSE(weak.IsAlive());
+  EXPECT_EQ(mid.GetHP(), 80);
+  EXPECT_EQ(last.GetHP(), 80) << "every hull in range is hit exactly once";
+  EXPECT_EQ(HullManager::num, 2);
+}
+
+TEST_F(HullManagerTest, ScreenCentreWidensInTheFirstMissions) {
+  eng::SceneObject* cam = e.world().createObject("camera");  // at the origin, looking along +z
+  Hull& far = addHull(eParty::enemy, eHull::plane, {0, 0, 900});
+  Hull& wide = addHull(eParty::enemy, eHull::plane, {150, 0, 200});  // cosine 0.8
+  addHull(eParty::enemy, eHull::building, {0, 0, 100});              // buildings are never picked
+  addHull(eParty::friend_, eHull::plane, {0, 0, 50});
+  (void)wide;
+  Player::finishedMissions = 0;
+  EXPECT_EQ(HullManager::GetEnemyNearScreenCenter(500, cam->transform()), &far) << "twice the range";
+  far.transform().setPosition({0, 0, 1100});
+  EXPECT_EQ(HullManager::GetEnemyNearScreenCenter(500, cam->transform()), &wide) << "the wider cone";
+  Player::finishedMissions = 5;
+  EXPECT_EQ(HullManager::GetEnemyNearScreenCenter(500, cam->transform()), nullptr);
+  far.transform().setPosition({0, 0, 400});
+  EXPECT_EQ(HullManager::GetEnemyNearScreenCenter(500, cam->transform()), &far);
+}
+
+TEST_F(HullManagerTest, ScreenCentreDropsATargetHiddenBehindABuilding) {
+  Player::finishedMissions = 10;
+  PlaneBody& flown = spawn("Planes/Af__Sopwith_Camel", {0, 0, 0});
+  PlaneBody::flownPlane = eng::Ref<PlaneBody>(&flown);
+  flown.getComponent<Hull>()->party = eParty::friend_;
+  eng::SceneObject* cam = e.world().createObject("camera");
+  cam->transform().setPosition({0, 0, -10});
+  Hull& tank = addHull(eParty::enemy, eHull::vehicle, {0, 0, 300});
+  // cosine just above the threshold: less than 0.2 above it, so the sight line is tested.
+  tank.transform().setPosition({100, 0, 300});
+  eng::SceneObject* wall = e.world().createObject("wall");
+  wall->setLayer(eng::nameToLayer("Ground"));
+  wall->transform().setPosition({50, 0, 150});
+  wall->addComponent<eng::BoxCollider>()->setSize({30, 30, 30});
+  e.step();
+  EXPECT_EQ(HullManager::GetEnemyNearScreenCenter(500, cam->transform()), nullptr);
+  wall->setActive(false);
+  EXPECT_EQ(HullManager::GetEnemyNearScreenCenter(500, cam->transform()), &tank);
+}
+
+TEST_F(HullManagerTest, PlaneListKeepsThirtyTwoAndForgetsRemovedPlanes) {
+  PlaneBody::missionOn = false;
+  std::vector<PlaneBody*> planes;
+  for (int i = 0; i < 33; ++i) planes.push_back(&spawn("Planes/Af__Sopwith_Pup", {static_cast<float>(i) * 10, 0, 0}));
+  e.step();
+  EXPECT_EQ(PlaneManager::planes.back().get(), planes[31]);
+  EXPECT_EQ(std::count_if(PlaneManager::planes.begin(), PlaneManager::planes.end(),
+                          [&](const auto& r) { return r.get() == planes[32]; }),
+            0)
+      << "the 33rd plane is not listed";
+  e.world().destroy(&planes[3]->object());
+  e.step();
+  EXPECT_FALSE(PlaneManager::planes[3]) << "a removed plane's entry reads as empty";
+}
+
+TEST_F(HullManagerTest, PlaneInFrontIsTheFirstListedInTheCone) {
+  PlaneBody& me = spawn("Planes/Af__Sopwith_Camel", {0, 0, 0});
+  PlaneBody& far = spawn("Planes/Af__Sopwith_Pup", {0, 0, 150});
+  PlaneBody& near = spawn("Planes/Af__Sopwith_Pup", {0, 0, 50});
+  PlaneBody& aside = spawn("Planes/Af__Sopwith_Pup", {40, 0, 40});
+  (void)near;
+  (void)aside;
+  e.step();
+  EXPECT_EQ(PlaneManager::GetPlaneInFront(&me, 200), &far) << "entry order, not the nearest";
+  EXPECT_EQ(PlaneManager::GetPlaneInFront(&me, 100), &near);
+  EXPECT_EQ(PlaneManager::GetPlaneInFront(&me, 30), nullptr);
+}
+
+}  // namespace

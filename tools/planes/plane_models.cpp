@@ -1,0 +1,328 @@
+// Builds the low-poly plane models, one binary glTF file per plane template, into
+// <out>/Models/Planes/<id>.glb, and writes <out>/Models/Planes/GENERATED.txt last so the build
+// knows the set is complete.
+//
+// Every model has the node tree the flight model and the plane templates expect: "mainBone"
+// holding "fuselage", "wings", "tail", "rudder_1", "l_elevator", "r_elevator", "l_aileron",
+// "r_aileron" and one "rotor_<n>" per engine; beside it "wheels" and one "rotorFast_<n>"
+// propeller disc per engine. Parts are coloured boxes. The layout rules below (pivots from
+// length and span) are the same ones the templates under content/Planes place their nodes by.
+//
+// The output is deterministic: same program, same bytes.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Shape { biplane, triplane, monoplane, bomber };
+
+struct PlaneSpec {
+  const char* id;
+  Shape shape;
+  int engines;
+};
+
+// The built-in plane templates and the shape each one is drawn as.
+const PlaneSpec kPlanes[] = {
+    {"Ab__Breguet 14", Shape::biplane, 1},
+    {"Ab__Caproni_Ca3", Shape::bomber, 3},
+    {"Ab__HP400", Shape::bomber, 2},
+    {"Ab__Sikorsky", Shape::bomber, 4},
+    {"Ab__Voisin_III", Shape::biplane, 1},
+    {"Af__Airco_DH2", Shape::biplane, 1},
+    {"Af__Airco_DH4", Shape::biplane, 1},
+    {"Af__Airco_DH5", Shape::biplane, 1},
+    {"Af__Airco_DH9", Shape::biplane, 1},
+    {"Af__Nieuport_11", Shape::biplane, 1},
+    {"Af__Nieuport_28", Shape::biplane, 1},
+    {"Af__SE5", Shape::biplane, 1},
+    {"Af__SPAD_VII", Shape::biplane, 1},
+    {"Af__SPAD_XIII", Shape::biplane, 1},
+    {"Af__Sikorsky_S16", Shape::biplane, 1},
+    {"Af__Sopwith_Camel", Shape::biplane, 1},
+    {"Af__Sopwith_Pup", Shape::biplane, 1},
+    {"Af__Sopwith_Snipe", Shape::biplane, 1},
+    {"Af__Triplane", Shape::triplane, 1},
+    {"Cb__AEG_GIV", Shape::bomber, 2},
+    {"Cb__Friedrichshafen_GIII", Shape::bomber, 2},
+    {"Cb__Gotha_GV", Shape::bomber, 2},
+    {"Cb__Staaken", Shape::bomber, 4},
+    {"Cf__Albatros_DII", Shape::biplane, 1},
+    {"Cf__Albatros_DIII", Shape::biplane, 1},
+    {"Cf__Fokker_DVII", Shape::biplane, 1},
+    {"Cf__Fokker_DVIII", Shape::monoplane, 1},
+    {"Cf__Fokker_DrI", Shape::triplane, 1},
+    {"Cf__Fokker_EI", Shape::monoplane, 1},
+    {"Cf__Halberstadt_DII", Shape::biplane, 1},
+    {"Cf__Junkers_DI", Shape::monoplane, 1},
+    {"Cf__Pfalz_DIII", Shape::biplane, 1},
+};
+
+struct V3 {
+  float x, y, z;
+};
+
+// A box in node-local coordinates of our left-handed frame (z forward).
+struct Box {
+  V3 centre, size;
+};
+
+struct Node {
+  std::string name;
+  V3 pos;  // local position in our frame
+  std::vector<Box> boxes;
+  int material = 0;  // index into kColours
+  std::vector<int> children;
+};
+
+const float kColours[][4] = {
+    {0.55f, 0.50f, 0.36f, 1},      // body canvas
+    {0.70f, 0.66f, 0.50f, 1},      // wing canvas
+    {0.25f, 0.25f, 0.27f, 1},      // metal
+    {0.45f, 0.30f, 0.18f, 1},      // wooden propeller
+    {0.80f, 0.80f, 0.80f, 0.35f},  // blurred disc
+};
+
+// Wing layer heights of a shape.
+std::vector<float> wingLevels(Shape s) {
+  switch (s) {
+    case Shape::triplane:
+      return {-0.5f, 0.4f, 1.3f};
+    case Shape::monoplane:
+      return {0.6f};
+    default:
+      return {-0.5f, 1.0f};
+  }
+}
+
+std::vector<Node> layout(const PlaneSpec& p) {
+  const bool big = p.shape == Shape::bomber;
+  const float length = big ? 12.0f : 6.0f;
+  const float span = big ? 22.0f : (p.shape == Shape::triplane ? 7.0f : 8.5f);
+  const std::vector<float> levels = wingLevels(p.shape);
+  const float topWing = levels.back();
+  std::vector<Node> n;
+  n.push_back({"mainBone", {0, 0, 0}, {}, 0, {}});
+  const auto add = [&](Node node) {
+    n.push_back(std::move(node));
+    n[0].children.push_back(static_cast<int>(n.size()) - 1);
+  };
+  add({"fuselage", {0, 0, 0}, {{{0, 0, 0}, {big ? 1.6f : 0.9f, big ? 1.6f : 1.0f, length}}}, 0, {}});
+  Node wings{"wings", {0, 0, 0.15f * length}, {}, 1, {}};
+  for (float y : levels) wings.boxes.push_back({{0, y, 0}, {span, 0.12f, big ? 2.4f : 1.4f}});
+  if (levels.size() > 1) {  // struts
+    const float h = levels.back() - levels.front();
+    const float mid = (levels.back() + levels.front()) / 2;
+    for (float x : {-0.35f * span, 0.35f * span}) wings.boxes.push_back({{x, mid, 0}, {0.08f, h, 0.08f}});
+  }
+  add(wings);
+  add({"tail", {0, 0.1f, -0.45f * length}, {{{0, 0, 0}, {big ? 6.0f : 2.6f, 0.08f, 0.8f}}}, 1, {}});
+  add({"rudder_1", {0, 0.4f, -0.5f * length}, {{{0, 0.3f, -0.25f}, {0.08f, 0.8f, 0.5f}}}, 0, {}});
+  const float elevatorX = big ? 1.6f : 0.7f;
+  add({"l_elevator",
+       {-elevatorX, 0.1f, -0.5f * length},
+       {{{0, 0, -0.2f}, {2 * elevatorX - 0.1f, 0.06f, 0.4f}}},
+       1,
+       {}});
+  add({"r_elevator", {elevatorX, 0.1f, -0.5f * length}, {{{0, 0, -0.2f}, {2 * elevatorX - 0.1f, 0.06f, 0.4f}}}, 1, {}});
+  const float wingBack = 0.15f * length - (big ? 1.2f : 0.7f);
+  add({"l_aileron", {-0.4f * span, topWing, wingBack}, {{{0, 0, -0.2f}, {0.2f * span, 0.06f, 0.4f}}}, 1, {}});
+  add({"r_aileron", {0.4f * span, topWing, wingBack}, {{{0, 0, -0.2f}, {0.2f * span, 0.06f, 0.4f}}}, 1, {}});
+  std::vector<V3> rotors;
+  if (p.engines == 1) {
+    rotors.push_back({0, 0, 0.5f * length + 0.1f});
+  } else {
+    for (int i = 0; i < p.engines; ++i) {
+      const float x = (static_cast<float>(i) - static_cast<float>(p.engines - 1) / 2) *
+                      (span * 0.8f / static_cast<float>(p.engines));
+      rotors.push_back({x, levels.front() + 0.3f, 0.15f * length + 2.0f});
+    }
+  }
+  for (std::size_t i = 0; i < rotors.size(); ++i) {
+    Node r{"rotor_" + std::to_string(i + 1), rotors[i], {{{0, 0, 0}, {0.18f, big ? 3.0f : 2.4f, 0.06f}}}, 3, {}};
+    if (p.engines > 1) r.boxes.push_back({{0, 0, -1.2f}, {0.9f, 0.9f, 2.2f}});  // nacelle
+    add(r);
+  }
+  n.push_back({"wheels", {0, -1.2f, 0.2f * length}, {{{0, 0, 0}, {big ? 3.0f : 1.6f, 0.7f, 0.7f}}}, 2, {}});
+  for (std::size_t i = 0; i < rotors.size(); ++i)
+    n.push_back({"rotorFast_" + std::to_string(i + 1),
+                 {0, 0, 0},
+                 {{{0, 0, 0}, {big ? 3.0f : 2.4f, big ? 3.0f : 2.4f, 0.02f}}},
+                 4,
+                 {}});
+  return n;
+}
+
+// ---- binary glTF writing ----
+
+struct Bin {
+  std::vector<std::uint8_t> bytes;
+  void align() {
+    while (bytes.size() % 4) bytes.push_back(0);
+  }
+  template <class T>
+  void put(const T& v) {
+    const auto* b = reinterpret_cast<const std::uint8_t*>(&v);
+    bytes.insert(bytes.end(), b, b + sizeof(T));
+  }
+};
+
+std::string num(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", static_cast<double>(v));
+  return buf;
+}
+
+std::string escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// glTF is right-handed: our z is negated on the way out (the importer negates it back).
+std::vector<std::uint8_t> buildGlb(const std::vector<Node>& nodes) {
+  Bin bin;
+  std::string meshesJson, accessorsJson, viewsJson, nodesJson;
+  int accessor = 0, view = 0, mesh = 0;
+  const auto addView = [&](std::size_t offset, std::size_t length, int target) {
+    if (!viewsJson.empty()) viewsJson += ",";
+    viewsJson += "{\"buffer\":0,\"byteOffset\":" + std::to_string(offset) +
+                 ",\"byteLength\":" + std::to_string(length) + ",\"target\":" + std::to_string(target) + "}";
+    return view++;
+  };
+  const auto addAccessor = [&](int v, int count, const char* type, int componentType, const std::string& extra) {
+    if (!accessorsJson.empty()) accessorsJson += ",";
+    accessorsJson += "{\"bufferView\":" + std::to_string(v) + ",\"componentType\":" + std::to_string(componentType) +
+                     ",\"count\":" + std::to_string(count) + ",\"type\":\"" + type + "\"" + extra + "}";
+    return accessor++;
+  };
+  for (std::size_t ni = 0; ni < nodes.size(); ++ni) {
+    const Node& n = nodes[ni];
+    std::string node = "{\"name\":\"" + escape(n.name) + "\",\"translation\":[" + num(n.pos.x) + "," + num(n.pos.y) +
+                       "," + num(-n.pos.z) + "]";
+    if (!n.children.empty()) {
+      node += ",\"children\":[";
+      for (std::size_t c = 0; c < n.children.size(); ++c) node += (c ? "," : "") + std::to_string(n.children[c]);
+      node += "]";
+    }
+    if (!n.boxes.empty()) {
+      std::vector<float> pos, nor;
+      std::vector<std::uint16_t> idx;
+      V3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+      for (const Box& b : n.boxes) {
+        const V3 c{b.centre.x, b.centre.y, -b.centre.z};
+        const V3 h{b.size.x / 2, b.size.y / 2, b.size.z / 2};
+        // Six faces, counter-clockwise seen from outside (the glTF front).
+        const float faces[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+        for (const auto& f : faces) {
+          const V3 nrm{f[0], f[1], f[2]};
+          // Two axes spanning the face with u x v = normal.
+          V3 u = nrm.x != 0 ? V3{0, 1, 0} : (nrm.y != 0 ? V3{0, 0, 1} : V3{1, 0, 0});
+          V3 v{nrm.y * u.z - nrm.z * u.y, nrm.z * u.x - nrm.x * u.z, nrm.x * u.y - nrm.y * u.x};
+          const auto base = static_cast<std::uint16_t>(pos.size() / 3);
+          const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+          for (const auto& k : corners) {
+            const V3 p{c.x + h.x * (nrm.x + u.x * k[0] + v.x * k[1]), c.y + h.y * (nrm.y + u.y * k[0] + v.y * k[1]),
+                       c.z + h.z * (nrm.z + u.z * k[0] + v.z * k[1])};
+            pos.insert(pos.end(), {p.x, p.y, p.z});
+            nor.insert(nor.end(), {nrm.x, nrm.y, nrm.z});
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+          }
+          // u x v = n, so (0, 1, 2) runs counter-clockwise seen along -n, i.e. from outside.
+          idx.insert(idx.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2), base,
+                                 static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)});
+        }
+      }
+      const int count = static_cast<int>(pos.size() / 3);
+      bin.align();
+      std::size_t off = bin.bytes.size();
+      for (float f : pos) bin.put(f);
+      const int pv = addView(off, pos.size() * 4, 34962);
+      const int pa = addAccessor(pv, count, "VEC3", 5126,
+                                 ",\"min\":[" + num(lo.x) + "," + num(lo.y) + "," + num(lo.z) + "],\"max\":[" +
+                                     num(hi.x) + "," + num(hi.y) + "," + num(hi.z) + "]");
+      off = bin.bytes.size();
+      for (float f : nor) bin.put(f);
+      const int na = addAccessor(addView(off, nor.size() * 4, 34962), count, "VEC3", 5126, "");
+      off = bin.bytes.size();
+      for (std::uint16_t i : idx) bin.put(i);
+      const int ia = addAccessor(addView(off, idx.size() * 2, 34963), static_cast<int>(idx.size()), "SCALAR", 5123, "");
+      if (!meshesJson.empty()) meshesJson += ",";
+      meshesJson += "{\"name\":\"" + escape(n.name) +
+                    "\",\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(pa) +
+                    ",\"NORMAL\":" + std::to_string(na) + "},\"indices\":" + std::to_string(ia) +
+                    ",\"material\":" + std::to_string(n.material) + "}]}";
+      node += ",\"mesh\":" + std::to_string(mesh++);
+    }
+    node += "}";
+    nodesJson += (ni ? "," : "") + node;
+  }
+  bin.align();
+  std::string materials;
+  for (std::size_t i = 0; i < std::size(kColours); ++i) {
+    const float* c = kColours[i];
+    materials += (i ? "," : "") + std::string("{\"pbrMetallicRoughness\":{\"baseColorFactor\":[") + num(c[0]) + "," +
+                 num(c[1]) + "," + num(c[2]) + "," + num(c[3]) + "],\"metallicFactor\":0}" +
+                 (c[3] < 1 ? ",\"alphaMode\":\"BLEND\"" : "") + "}";
+  }
+  // Scene roots: mainBone and every node that is nobody's child.
+  std::vector<bool> isChild(nodes.size(), false);
+  for (const Node& n : nodes)
+    for (int c : n.children) isChild[static_cast<std::size_t>(c)] = true;
+  std::string roots;
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    if (!isChild[i]) roots += (roots.empty() ? "" : ",") + std::to_string(i);
+
+  std::string json =
+      "{\"asset\":{\"version\":\"2.0\",\"generator\":\"aerodrome plane_models\"},\"scene\":0,"
+      "\"scenes\":[{\"nodes\":[" +
+      roots + "]}],\"nodes\":[" + nodesJson + "],\"meshes\":[" + meshesJson + "],\"materials\":[" + materials +
+      "],\"accessors\":[" + accessorsJson + "],\"bufferViews\":[" + viewsJson +
+      "],\"buffers\":[{\"byteLength\":" + std::to_string(bin.bytes.size()) + "}]}";
+  while (json.size() % 4) json += ' ';
+
+  Bin out;
+  const auto total = static_cast<std::uint32_t>(12 + 8 + json.size() + 8 + bin.bytes.size());
+  out.put(std::uint32_t{0x46546C67});
+  out.put(std::uint32_t{2});
+  out.put(total);
+  out.put(static_cast<std::uint32_t>(json.size()));
+  out.put(std::uint32_t{0x4E4F534A});
+  out.bytes.insert(out.bytes.end(), json.begin(), json.end());
+  out.put(static_cast<std::uint32_t>(bin.bytes.size()));
+  out.put(std::uint32_t{0x004E4942});
+  out.bytes.insert(out.bytes.end(), bin.bytes.begin(), bin.bytes.end());
+  return out.bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <generated content folder>\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path dir = std::filesystem::path(argv[1]) / "Models" / "Planes";
+  std::filesystem::create_directories(dir);
+  for (const PlaneSpec& p : kPlanes) {
+    const std::vector<std::uint8_t> glb = buildGlb(layout(p));
+    std::ofstream f(dir / (std::string(p.id) + ".glb"), std::ios::binary);
+    f.write(reinterpret_cast<const char*>(glb.data()), static_cast<std::streamsize>(glb.size()));
+    if (!f) {
+      std::fprintf(stderr, "cannot write %s\n", p.id);
+      return 1;
+    }
+  }
+  std::ofstream stamp(dir / "GENERATED.txt");
+  stamp << "Plane models written by tools/planes/plane_models.cpp; do not edit.\n";
+  return stamp ? 0 : 1;
+}

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/app_info.hpp"
+#include "core/player.hpp"
 #include "core/player_report.hpp"
 #include "core/save_wrapper.hpp"
 #include "engine/app/engine.hpp"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
   app.add_option("--height", height, "Window height in pixels")->check(CLI::PositiveNumber);
   app.add_option("--script", script, "Play scripted input from this file");
   bool prefsCheck = false;
+  bool careerCheck = false;
+  app.add_flag("--career-check", careerCheck, "Load, play one mission of and save the advanced us career (restart check)");
   app.add_flag("--prefs-check", prefsCheck, "Count this run in the encrypted preferences (restart check)");
   std::vector<std::string> printCareer;
   app.add_option("--print-career", printCareer, "Print a new career of <nation> <mode> as text and exit")->expected(2);
@@ -93,7 +96,10 @@ int main(int argc, char** argv) {
   }
   if (!engine.start()) return EXIT_FAILURE;
   if (prefsCheck) SaveWrapper::RunCheck();
+  if (careerCheck) Player::CareerRunCheck();
   const auto ran = engine.run(frames);
+  // The career's planes hold loaded templates; they must go before the engine's resources do.
+  Player::ReleaseCareerResources();
   eng::log::info("Stopped after {} frames", ran);
   if (!screenshot.empty() && !std::filesystem::exists(screenshot)) {
     eng::log::error("The screenshot \"{}\" was not written", screenshot);

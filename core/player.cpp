@@ -64,9 +64,9 @@ void baseRadio(std::string_view /*clipName*/) {}
 // ---- career choice and lifecycle ----
 
 void Player::Init() {
-  // Reading a stored career arrives with the nation save record; until then every career
-  // choice begins a new one.
-  ResetValues();
+  // A stored career of this nation and mode wins; without one (or with an unreadable one) a
+  // new career begins.
+  if (!Load()) ResetValues();
 }
 
 void Player::SetNation(int n) {
@@ -484,6 +484,7 @@ void Player::resetStatics() {
   repairsDone = 0;
   finishedMissions = 0;
   bankNationsExchangeGold[0] = bankNationsExchangeGold[1] = 0;
+  ResetCommonValues();
   instance.reset();
 }
 

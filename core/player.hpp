@@ -9,8 +9,10 @@
 // that scene controls call by name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/pilot.hpp"
@@ -40,6 +42,31 @@ enum class eSkills : int {
 };
 
 ENG_ENUM_NAMES(eNation, {"us", 0}, {"en", 1}, {"rus", 2}, {"ger", 3}, {"jap", 4}, {"num", 5});
+
+// The next mission to fly of one community campaign.
+struct CustomCampaignProgress {
+  std::int64_t guid = 0;
+  int mission = 0;
+  bool operator==(const CustomCampaignProgress&) const = default;
+};
+
+// Every value of the common record, as its full reader hands them back.
+struct CommonValues {
+  std::uint32_t saveUID = 0;
+  std::uint32_t startGameCloudSaveUserID = 0;
+  std::string startGameAppVersion;
+  std::string startGameDate;
+  std::string writeAppVersion;  // application version of the write
+  int changesCounter = 0;
+  int bankAdvanced = 0;
+  int bankBasic = 0;
+  int nextCustomCampaignUID = 1;
+  std::vector<std::pair<std::int64_t, int>> ratedDifficulty;
+  std::vector<std::pair<std::int64_t, int>> ratedRating;
+  std::vector<std::int64_t> favorites;
+  std::vector<CustomCampaignProgress> progress;
+  std::vector<std::int64_t> finished;
+};
 
 class Player : public eng::Component {
   ENG_COMPONENT(Player, eng::Component)
@@ -187,6 +214,121 @@ class Player : public eng::Component {
   static void TransferGoldToBankNationsExchange(int val);
   // Withdrawal: bank - val, gold + val less the commission; nothing unless 0 < val <= bank.
   static void TransferGoldFromBankNationsExchange(int val);
+
+  // ---- nation save (one text per nation and mode in the encrypting store) ----
+  // "Save_ZQ_<nation 0..4>", with "_basic" appended in the basic mode.
+  [[nodiscard]] static std::string GetSaveKey(eNation n, bool advanced);
+  // The key of the current nation and mode.
+  [[nodiscard]] static std::string GetSaveKey();
+  // The nation save text of the career in memory.
+  [[nodiscard]] static std::string GetSaveString();
+  // Stores the career (not in community mode; the change counter rises only when the stored
+  // text changes), then the common save, then flushes the store.
+  static void Save();
+  // Loads the common values once per run, then the current career; false when none was read.
+  static bool Load();
+  // Reads the current key into the career. The whole text is checked before anything changes:
+  // false, and the career untouched, for a missing key, another version, no planes or a
+  // broken text. In community mode nothing is read unless forced.
+  static bool LoadNationSave(bool forceInCommunityMode);
+  // The summary block of a nation save text; all four 0 unless the version matches.
+  static void GetSaveInfo(const std::string& save, int& missions, int& planes, int& pilots, int& gold);
+  // How many of the five nation keys of that mode exist (0..5).
+  [[nodiscard]] static int GetNationSavesCount(bool advanced);
+  // Finished missions of every stored nation save, both modes, summed.
+  [[nodiscard]] static int GetFinishedMessionsInAllNations();
+  // Deletes the current career's text and begins a new career (nothing in community mode).
+  static void DeleteSave();
+
+  // Developer check that a career survives a restart: loads the advanced "us" career, logs
+  // "Career run check: missions <n>", counts one finished mission and saves. Returns n.
+  static int CareerRunCheck();
+  // Drops the career's planes and the cached plane template (before the engine shuts down).
+  static void ReleaseCareerResources();
+
+  // ---- common save (values shared by all careers, "Save_ZQ_Common") ----
+  static inline bool commonDataInitialized = false;            // loaded or reset in this run
+  static inline std::uint32_t saveUID = 0;                     // identity of this save set; 0 none yet
+  static inline std::uint32_t startGameCloudSaveUserID = 0;    // cloud account at the first write
+  static inline std::string startGameAppVersion;               // app version at the first write
+  static inline std::string startGameDate;                     // "yyyy-MM-ddTHH:mm:ss" of the first write
+  static inline int changesCounter = 0;                        // save-relevant changes, only grows
+  static inline int nextCustomCampaignUID = 1;                 // next uid of an editor campaign
+  // The player's community-campaign votes (kept in the order their guids were first stored),
+  // favourites, progress and finished campaigns.
+  static inline std::vector<std::pair<std::int64_t, int>> customCampaignRatedDifficulty;
+  static inline std::vector<std::pair<std::int64_t, int>> customCampaignRatedRating;
+  static inline std::vector<std::int64_t> customCampaignFavorites;
+  static inline std::vector<CustomCampaignProgress> customCampaignProgress;
+  static inline std::vector<std::int64_t> customCampaignFinished;
+  [[nodiscard]] static std::string GetCommonSaveKey() { return "Save_ZQ_Common"; }
+  [[nodiscard]] static bool HasCommonSave();
+  // The common record; with emptySaveUID the identity is written as 0 and none is made.
+  [[nodiscard]] static std::string GetCommonSaveString(bool emptySaveUID);
+  // Stores the common record (loading the stored values first when not loaded in this run).
+  static void SaveCommon();
+  static void RaiseChangesCounter() { ++changesCounter; }
+  // Reads the stored common record into the values; false (defaults) when there is none.
+  static bool LoadCommon();
+  // Every common value to its reset value; commonDataInitialized false.
+  static void ResetCommonValues();
+  // Full reader of a common record text into `out` (every value at its reset value first;
+  // reading stops at the first missing or unreadable section, keeping what came before).
+  static void LoadCommon(const std::string& commonSave, CommonValues& out);
+  // The start account of a record text; of the stored record (0 when there is none).
+  [[nodiscard]] static std::uint32_t GetSaveCloudUserId(const std::string& commonSave);
+  [[nodiscard]] static std::uint32_t GetSaveCloudUserId();
+
+  // ---- community-campaign bookkeeping (64-bit campaign guids) ----
+  [[nodiscard]] static int GetNextCustomCampaignUIDValue() { return nextCustomCampaignUID; }
+  // Returns the current uid and raises it by one, then saves.
+  static int GetIncreaseNextCustomCampaignUID();
+  static void SetNextCustomCampaignUIDValue(int val);
+  // Insert or replace the vote, then save.
+  static void SetCustomCampaignRatedDifficulty(std::int64_t guid, int diff);
+  static void SetCustomCampaignRatedRating(std::int64_t guid, int rating);
+  // The vote, -1 when none.
+  [[nodiscard]] static int GetCustomCampaignRatedDifficulty(std::int64_t guid);
+  [[nodiscard]] static int GetCustomCampaignRatedRating(std::int64_t guid);
+  // Appends (the caller checks for duplicates), then saves the common record.
+  static void AddCustomCampaignFavorite(std::int64_t guid);
+  [[nodiscard]] static bool HaveCustomCampaignFavorite(std::int64_t guid);
+  [[nodiscard]] static const std::vector<std::int64_t>& GetCustomCampaignFavorites() { return customCampaignFavorites; }
+  // Removes the first occurrence; saves only when one was removed.
+  static void RemoveCustomCampaignFavorite(std::int64_t guid);
+  // Replaces the entry's mission or appends one, then saves the common record.
+  static void SetCustomCampaignProgress(std::int64_t guid, int mission);
+  [[nodiscard]] static bool HaveCustomCampaignProgress(std::int64_t guid);
+  // True and the mission when an entry exists, else false and 0.
+  static bool GetCustomCampaignProgress(std::int64_t guid, int& mission);
+  [[nodiscard]] static const std::vector<CustomCampaignProgress>& GetCustomCampaignProgress() {
+    return customCampaignProgress;
+  }
+  [[nodiscard]] static std::vector<std::int64_t> GetCustomCampaignProgressGuids();
+  // Removes the first entry; saves only when one was removed.
+  static void RemoveCustomCampaignProgress(std::int64_t guid);
+  // Appends and saves when not yet finished.
+  static void AddFinishedCustomCampaign(std::int64_t guid);
+  [[nodiscard]] static bool IsFinishedCustomCampaign(std::int64_t guid);
+
+  // ---- cloud export and comparison of save sets ----
+  // The GameplayCloudSave JSON text: "common", then the stored basic and advanced nation saves.
+  [[nodiscard]] static std::string ExportGameplayCloudSave();
+  // Writes the texts of a GameplayCloudSave into the store and reloads a loaded career. A text
+  // that is not such a JSON object of strings changes nothing and answers false; fields other
+  // than the known save names are logged and skipped.
+  static bool ImportGameplayCloudSave(const std::string& cloudSave);
+  // How gameplay text 1 stands against gameplay text 2: 0 equal, 1 better, 2 worse, 3 conflict.
+  [[nodiscard]] static int CompareGameplayCloudSaves(const std::string& gameplay1, const std::string& gameplay2);
+  // The five translated preview labels, one per line.
+  [[nodiscard]] static std::string GetSavePreviewLabels();
+  // The preview values of a gameplay text: one column, or "basic - advanced" per line.
+  [[nodiscard]] static std::string GetSavePreview(const std::string& gameplay);
+
+  // Partial reader of a common record text: identity, start account and change counter
+  // (defaults 0 when the text is not a readable record).
+  static void LoadCommon(const std::string& commonSave, std::uint32_t& _saveUID,
+                         std::uint32_t& _startGameCloudSaveUserID, int& _changesCounter);
 
   // Back to the program-start values (tests).
   static void resetStatics();

@@ -17,6 +17,7 @@ class Template;
 }
 class BombBay;
 class PlaneBody;
+class PlaneColorSetup;
 
 enum class eUpgrade : int {
   enginePower = 0,
@@ -49,6 +50,7 @@ class PlayerPlane {
   std::vector<int> pilotsI;     // per seat the pilot index, -1 for an empty seat
   int HP = 0;                   // hit points; full is the template hull's maxHP
   bool isDefaultPlane = false;  // handed to the player first; never loses a pilot
+  std::shared_ptr<PlaneColorSetup> colorSetup;  // own livery, or none (then colorID is a preset)
 
   // One-entry cache of the last template looked up by id.
   static inline std::string cachedTemplateID;

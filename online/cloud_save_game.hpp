@@ -40,4 +40,16 @@ class CloudSave_Game : public CloudSave_GameInterface {
   // ClickButton: interface sound 0.
   void PlaySound(SoundType sndType) override;
   void OnShowCloudScreens() override {}
+
+  // ---- the save set (forwarded to the career's save records) ----
+  // The start account of the local common save; 0 without one.
+  [[nodiscard]] std::uint32_t GetSaveCloudUserId() override;
+  // The set holding "gameplay" = the GameplayCloudSave text.
+  [[nodiscard]] CloudSave_Saves ExportGameSaves() override;
+  // Imports the set's "gameplay" text; other names are logged and skipped.
+  void ImportGameSave(const CloudSave_Saves& cloudSaves) override;
+  [[nodiscard]] std::string GetSavePreviewLabels() override;
+  [[nodiscard]] std::string GetSavePreview(const CloudSave_Saves& save) override;
+  // By the two sets' "gameplay" texts: identities first, then change counters.
+  [[nodiscard]] CompareSaveResult CompareSave(const CloudSave_Saves& save1, const CloudSave_Saves& save2) override;
 };

@@ -3,8 +3,10 @@
 namespace eng {
 
 HandleTable& HandleTable::instance() {
-  static HandleTable table;
-  return table;
+  // Never destroyed: game statics may hold templates (and with them engine objects) until the
+  // very end of the process, after function-local statics are gone.
+  static auto* table = new HandleTable();
+  return *table;
 }
 
 HandleTable::Handle HandleTable::acquire(Object* object) {

@@ -1,0 +1,164 @@
+// The saves as the cloud sees them: the GameplayCloudSave JSON object that bundles the common
+// and nation texts unchanged, its import, the comparison of two sets and their preview.
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+#include "core/player.hpp"
+#include "core/save_wrapper.hpp"
+#include "core/trl.hpp"
+#include "engine/core/log.hpp"
+#include "online/cloud_save_user_session.hpp"
+
+namespace {
+
+constexpr int kNations = static_cast<int>(eNation::num);
+
+std::string nationField(int n, bool advanced) {
+  return "nation_" + std::to_string(n) + (advanced ? "" : "_basic");
+}
+
+// The object of a gameplay text when it is a JSON object whose fields are all strings.
+std::optional<nlohmann::ordered_json> parseGameplay(const std::string& text) {
+  auto j = nlohmann::ordered_json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  for (const auto& [key, value] : j.items())
+    if (!value.is_string()) return std::nullopt;
+  return j;
+}
+
+std::string trimmed(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  const auto e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+std::string commonOf(const std::string& gameplay) {
+  const auto j = parseGameplay(gameplay);
+  if (!j || !j->contains("common")) return {};
+  return (*j)["common"].get<std::string>();
+}
+
+}  // namespace
+
+std::string Player::ExportGameplayCloudSave() {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  std::string common;
+  if (HasCommonSave()) {
+    // The saves began before this account logged in: record the account first.
+    if (GetSaveCloudUserId() == 0 && CloudSave_UserSession::logged_account_id != 0) SaveCommon();
+    common = SaveWrapper::GetString(GetCommonSaveKey());
+  } else {
+    common = GetCommonSaveString(true);
+  }
+  j["common"] = common;
+  for (bool advanced : {false, true})
+    for (int n = 0; n < kNations; ++n) {
+      const std::string key = GetSaveKey(static_cast<eNation>(n), advanced);
+      if (SaveWrapper::HasKey(key)) j[nationField(n, advanced)] = SaveWrapper::GetString(key);
+    }
+  return j.dump();
+}
+
+bool Player::ImportGameplayCloudSave(const std::string& cloudSave) {
+  // An unreadable text must not count as "no saves": that would delete every career.
+  const auto j = parseGameplay(cloudSave);
+  if (!j) {
+    eng::log::error("Cloud save import: not a gameplay save object, nothing changed");
+    return false;
+  }
+  for (const auto& [key, value] : j->items()) {
+    bool known = key == "common";
+    for (bool advanced : {false, true})
+      for (int n = 0; n < kNations; ++n) known = known || key == nationField(n, advanced);
+    if (!known) eng::log::warn("Cloud save import: unknown save '{}' skipped", key);
+  }
+  SaveWrapper::SetString(GetCommonSaveKey(), j->contains("common") ? (*j)["common"].get<std::string>() : "");
+  for (bool advanced : {false, true})
+    for (int n = 0; n < kNations; ++n) {
+      const std::string field = nationField(n, advanced);
+      const std::string key = GetSaveKey(static_cast<eNation>(n), advanced);
+      if (j->contains(field))
+        SaveWrapper::SetString(key, (*j)[field].get<std::string>());
+      else
+        SaveWrapper::DeleteKey(key);
+    }
+  SaveWrapper::Save();
+  if (initialized) {
+    initialized = false;
+    commonDataInitialized = false;
+    Init();
+  }
+  return true;
+}
+
+int Player::CompareGameplayCloudSaves(const std::string& gameplay1, const std::string& gameplay2) {
+  constexpr int kEqual = 0, kBetter = 1, kWorse = 2, kConflict = 3;
+  const std::string t1 = trimmed(gameplay1);
+  const std::string t2 = trimmed(gameplay2);
+  if (t1 == t2) return kEqual;
+  if (t1.empty()) return kWorse;
+  if (t2.empty()) return kBetter;
+  std::uint32_t u1 = 0, u2 = 0, a1 = 0, a2 = 0;
+  int c1 = 0, c2 = 0;
+  LoadCommon(commonOf(t1), u1, a1, c1);
+  LoadCommon(commonOf(t2), u2, a2, c2);
+  if (u1 != u2) {
+    if (u1 == 0) return kWorse;
+    if (u2 == 0) return kBetter;
+    return kConflict;
+  }
+  if (c1 > c2) return kBetter;
+  if (c1 < c2) return kWorse;
+  return kEqual;
+}
+
+std::string Player::GetSavePreviewLabels() {
+  return Trl::Get("tCloudLabelNations") + "\n" + Trl::Get("tCloudLabelMissions") + "\n" +
+         Trl::Get("tCloudLabelPlanes") + "\n" + Trl::Get("tCloudLabelPilots") + "\n" + Trl::Get("tCloudLabelGold");
+}
+
+std::string Player::GetSavePreview(const std::string& gameplay) {
+  // Per mode (0 basic, 1 advanced): nations, missions, planes, pilots, gold.
+  int c[2][5] = {};
+  int bank[2] = {0, 0};
+  const auto j = parseGameplay(gameplay);
+  if (j) {
+    if (j->contains("common")) {
+      CommonValues v;
+      LoadCommon((*j)["common"].get<std::string>(), v);
+      bank[0] = v.bankBasic;
+      bank[1] = v.bankAdvanced;
+    }
+    for (int mode = 0; mode < 2; ++mode)
+      for (int n = 0; n < kNations; ++n) {
+        const std::string field = nationField(n, mode == 1);
+        if (!j->contains(field)) continue;
+        int missions = 0, planesCount = 0, pilotsCount = 0, gold = 0;
+        GetSaveInfo((*j)[field].get<std::string>(), missions, planesCount, pilotsCount, gold);
+        c[mode][0] += 1;
+        c[mode][1] += missions;
+        c[mode][2] += planesCount;
+        c[mode][3] += pilotsCount;
+        c[mode][4] += gold;
+      }
+  }
+  bool empty[2];
+  for (int mode = 0; mode < 2; ++mode) {
+    int sum = 0;
+    for (int x : c[mode]) sum += x;
+    empty[mode] = sum <= 0;
+    c[mode][4] += bank[mode];
+  }
+  std::string out;
+  for (int line = 0; line < 5; ++line) {
+    if (line > 0) out += "\n";
+    if (empty[0] || empty[1])
+      out += std::to_string(c[empty[0] ? 1 : 0][line]);
+    else
+      out += std::to_string(c[0][line]) + " - " + std::to_string(c[1][line]);
+  }
+  return out;
+}

@@ -64,6 +64,10 @@ DateTime normalizedDate(DateTime t) {
   return t;
 }
 
+std::int64_t secondsSinceEpoch(const DateTime& t) {
+  return daysFromCivil(t.year, t.month, t.day) * 86400LL + (t.hour * 60LL + t.minute) * 60LL + t.second;
+}
+
 LocalClock& LocalClock::get() { return *installedClock(); }
 void LocalClock::install(std::shared_ptr<LocalClock> clock) {
   installedClock() = clock ? std::move(clock) : std::make_shared<SystemClock>();

@@ -85,5 +85,8 @@ class FakeClock final : public LocalClock {
 
 // Fills dayOfYear and dayOfWeek from year, month and day.
 DateTime normalizedDate(DateTime t);
+// Seconds from 1970-01-01 00:00:00 to t, both read as the same (local) time zone; negative
+// before that date. Milliseconds are ignored.
+std::int64_t secondsSinceEpoch(const DateTime& t);
 
 }  // namespace eng

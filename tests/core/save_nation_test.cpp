@@ -2,6 +2,8 @@
 // mode, older layouts and broken texts.
 #include <gtest/gtest.h>
 
+#include "run_game.hpp"
+
 #include <unistd.h>
 
 #include <array>
@@ -324,20 +326,7 @@ TEST_F(NationSaveTest, SummaryCountsAndDeletion) {
 
 namespace {
 
-// Runs the built executable with a scratch data folder and returns what it printed.
-std::string runGame(const std::filesystem::path& dataDir, const std::string& args, int* exitCode) {
-  const std::filesystem::path binary = std::filesystem::path(AERODROME_BINARY_DIR) / "aerodrome";
-  const std::string command = "AERODROME_DATA_DIR='" + dataDir.string() +
-                              "' ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy '" + binary.string() + "' " + args + " 2>&1";
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buffer{};
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
-}
+using coretest::runGame;
 
 TEST(NationSaveRestart, ACareerPlayedInOneRunIsThereInTheNext) {
   const std::filesystem::path binary = std::filesystem::path(AERODROME_BINARY_DIR) / "aerodrome";

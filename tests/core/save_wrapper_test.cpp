@@ -2,6 +2,8 @@
 // values that survive a restart of the executable.
 #include <gtest/gtest.h>
 
+#include "run_game.hpp"
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -80,20 +82,7 @@ TEST_F(SaveWrapperTest, TheStoreSetUpRunsOnceAndNamesNoKey) {
   for (const auto& line : e->log().lines()) EXPECT_EQ(line.text.find(eng::kDefaultPrefsKey), std::string::npos);
 }
 
-// Runs the built executable with a scratch data folder and returns what it printed.
-std::string runGame(const std::filesystem::path& dataDir, const std::string& args, int* exitCode) {
-  const std::filesystem::path binary = std::filesystem::path(AERODROME_BINARY_DIR) / "aerodrome";
-  const std::string command = "AERODROME_DATA_DIR='" + dataDir.string() +
-                              "' ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy '" + binary.string() + "' " + args + " 2>&1";
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buffer{};
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
-}
+using coretest::runGame;
 
 TEST(SaveWrapperRestart, ValuesSurviveARestartOfTheExecutable) {
   const std::filesystem::path binary = std::filesystem::path(AERODROME_BINARY_DIR) / "aerodrome";

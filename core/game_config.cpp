@@ -334,12 +334,9 @@ void GameConfig::resetStatics() {
 
 void GameConfig::awake() {
   SaveWrapper::SetupEncryptedStore();
-  if (instance && instance.get() != this) {
+  if (!eng::claimKeptInstance(instance, *this)) {
     eng::log::error("GameConfig - duplicated object");
-    eng::destroy(&object());
     return;
   }
-  instance = this;
-  eng::World::current().keepAcrossLoads(object());
   Initialize();
 }

@@ -18,12 +18,7 @@ void MUI_Sound::awake() {
     source->playOnAwake = false;
     audios = source;
   }
-  if (instance && instance.get() != this) {
-    eng::destroy(&object());
-    return;
-  }
-  instance = this;
-  eng::World::current().keepAcrossLoads(object());
+  (void)eng::claimKeptInstance(instance, *this);
 }
 
 void MUI_Sound::onDestroy() {

@@ -18,6 +18,7 @@
 #include "core/pilot.hpp"
 #include "core/player_plane.hpp"
 #include "engine/scene/reflect.hpp"
+#include "online/cloud_save_game_interface.hpp"
 
 namespace eng {
 class Template;
@@ -324,6 +325,31 @@ class Player : public eng::Component {
   [[nodiscard]] static std::string GetSavePreviewLabels();
   // The preview values of a gameplay text: one column, or "basic - advanced" per line.
   [[nodiscard]] static std::string GetSavePreview(const std::string& gameplay);
+
+  // The local save set: "gameplay" with ExportGameplayCloudSave(), then every editor campaign
+  // ("Custom_<uid>") with its text and properties, in the store's scan order.
+  [[nodiscard]] static CloudSave_Saves ExportCloudSave();
+  // Replaces the local saves by a set: its "gameplay" text, then exactly its editor campaigns
+  // (every stored campaign is deleted first). When the gameplay text is unreadable nothing
+  // changes and the answer is false; names other than "gameplay" and "Custom_<digits>" are
+  // logged and skipped.
+  static bool ImportCloudSave(const CloudSave_Saves& saves);
+  // How set 1 stands against set 2, from their "gameplay" texts only.
+  [[nodiscard]] static CloudSave_GameInterface::CompareSaveResult CompareSave(const CloudSave_Saves& saves1,
+                                                                              const CloudSave_Saves& saves2);
+  // The preview values of a set's "gameplay" text.
+  [[nodiscard]] static std::string GetSavePreview(const CloudSave_Saves& saves);
+  // Save(), then an upload of the changed saves at once, not held back by the store delay.
+  static void SaveImmediatelyAfterImportantChange();
+  // Deletes every nation save, the common save and every editor campaign; begins a new career,
+  // resets the common values, switches the mode choice on for the next start and saves the
+  // settings; when deleteOnCloud, the now empty local set replaces the cloud copy.
+  static void DeleteAllSaves(bool deleteOnCloud);
+  // DeleteAllSaves(false): the cloud code calls it when a new account is registered.
+  static void DeleteSaveOnRegisterNewCloudAccount() { DeleteAllSaves(false); }
+  // Developer check: imports a gameplay text and loads each nation's career of the current
+  // mode from it (logging each); nation 4's career stays loaded. Answers how many loaded.
+  static int TestCloudSave(const std::string& save);
 
   // Partial reader of a common record text: identity, start account and change counter
   // (defaults 0 when the text is not a readable record).

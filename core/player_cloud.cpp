@@ -1,14 +1,21 @@
 // The saves as the cloud sees them: the GameplayCloudSave JSON object that bundles the common
-// and nation texts unchanged, its import, the comparison of two sets and their preview.
+// and nation texts unchanged, the save set around it with the editor's campaigns, import,
+// comparison and preview of sets, and the two operations that reach the cloud controller.
 #include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
 
+#include "core/mui_data.hpp"
 #include "core/player.hpp"
 #include "core/save_wrapper.hpp"
+#include "core/text_rules.hpp"
 #include "core/trl.hpp"
+#include "editor/mission_editor.hpp"
 #include "engine/core/log.hpp"
+#include "missions/custom_campaign_data.hpp"
+#include "online/cloud_save_controller.hpp"
+#include "online/cloud_save_game.hpp"
 #include "online/cloud_save_user_session.hpp"
 
 namespace {
@@ -41,7 +48,96 @@ std::string commonOf(const std::string& gameplay) {
   return (*j)["common"].get<std::string>();
 }
 
+std::string gameplayOf(const CloudSave_Saves& saves) { return saves.GetSave(CloudSave_Game::gameplaySaveName); }
+
+// The storage key of a campaign save name "Custom_<digits>" (prefix case ignored, the uid
+// written again in decimal); nothing for any other name.
+std::optional<std::string> campaignKeyOf(const std::string& name) {
+  const std::string_view prefix = CustomCampaignData::saveKeyPrefix;
+  if (!textrules::startsWithIgnoreCase(name, prefix)) return std::nullopt;
+  const std::string_view digits = std::string_view(name).substr(prefix.size());
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  const auto uid = textrules::parseInt(digits);
+  if (!uid) return std::nullopt;
+  return CustomCampaignData::SaveKey(*uid);
+}
+
 }  // namespace
+
+CloudSave_Saves Player::ExportCloudSave() {
+  CloudSave_Saves saves;
+  saves.AddSave(CloudSave_Game::gameplaySaveName, ExportGameplayCloudSave());
+  for (const auto& [name, save] : MissionEditor::ExportCloudSave()) saves.AddSave(name, save.save, save.properties);
+  return saves;
+}
+
+bool Player::ImportCloudSave(const CloudSave_Saves& saves) {
+  std::vector<std::pair<std::string, std::string>> campaigns;
+  for (int i = 0; i < saves.GetSavesCount(); ++i) {
+    const std::string name = saves.GetSaveName(i);
+    if (textrules::equalsIgnoreCase(name, CloudSave_Game::gameplaySaveName)) continue;
+    if (const auto key = campaignKeyOf(name))
+      campaigns.emplace_back(*key, saves.GetSave(i));
+    else
+      eng::log::warn("Cloud save import: save '{}' skipped", name);
+  }
+  if (!ImportGameplayCloudSave(gameplayOf(saves))) return false;
+  MissionEditor::ImportCloudSave(campaigns);
+  return true;
+}
+
+CloudSave_GameInterface::CompareSaveResult Player::CompareSave(const CloudSave_Saves& saves1,
+                                                               const CloudSave_Saves& saves2) {
+  return static_cast<CloudSave_GameInterface::CompareSaveResult>(
+      CompareGameplayCloudSaves(gameplayOf(saves1), gameplayOf(saves2)));
+}
+
+std::string Player::GetSavePreview(const CloudSave_Saves& saves) { return GetSavePreview(gameplayOf(saves)); }
+
+void Player::SaveImmediatelyAfterImportantChange() {
+  Save();
+  CloudSave_Controller::ResetLastSendTime();
+  CloudSave_Controller::Instance().TrySendChangedLocalSave();
+}
+
+void Player::DeleteAllSaves(bool deleteOnCloud) {
+  for (bool advanced : {false, true})
+    for (int n = 0; n < kNations; ++n) {
+      const std::string key = GetSaveKey(static_cast<eNation>(n), advanced);
+      if (SaveWrapper::HasKey(key)) SaveWrapper::DeleteKey(key);
+    }
+  if (HasCommonSave()) SaveWrapper::DeleteKey(GetCommonSaveKey());
+  SaveWrapper::Save();
+  MissionEditor::DeleteAllCampaigns();
+  ResetValues();
+  ResetCommonValues();
+  MUI_data::Set(eCheck::showSelectMode, true);
+  MUI_data::Save();
+  CloudSave_Controller::ResetLastSendTime();
+  if (deleteOnCloud) CloudSave_Controller::Instance().TrySendDeletedSave();
+}
+
+int Player::TestCloudSave(const std::string& save) {
+  ResetValues();
+  ResetCommonValues();
+  CloudSave_Saves set;
+  set.AddSave(CloudSave_Game::gameplaySaveName, save);
+  if (!ImportCloudSave(set)) {
+    eng::log::error("TestCloudSave: the gameplay text could not be imported");
+    return 0;
+  }
+  LoadCommon();
+  int loaded = 0;
+  for (int n = 0; n < kNations; ++n) {
+    nation = static_cast<eNation>(n);
+    ResetValues();
+    const bool ok = Load();
+    if (ok) ++loaded;
+    eng::log::info("TestCloudSave: nation {} {}: {}", n, advancedMode ? "advanced" : "basic",
+                   ok ? "loaded, missions " + std::to_string(finishedMissions) : std::string("no career"));
+  }
+  return loaded;
+}
 
 std::string Player::ExportGameplayCloudSave() {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();

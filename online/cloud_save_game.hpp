@@ -4,8 +4,8 @@
 // Start-up and the main menu ask IsCloudEnabled() whether the cloud scene exists for this
 // build. The component forwards the cloud code's requests to the game: translations to Trl,
 // the way back to the main menu, the main menu's status line and conflict box, and the click
-// sound. The save work (export, import, preview, comparison by the career) belongs to the career
-// code and is reached through the base operations until that code binds to it.
+// sound. The save work (export, import, preview, comparison, deletion) belongs to the career's
+// save records (Player), to which these operations hand every request unchanged.
 #pragma once
 
 #include <string_view>
@@ -44,10 +44,12 @@ class CloudSave_Game : public CloudSave_GameInterface {
   // ---- the save set (forwarded to the career's save records) ----
   // The start account of the local common save; 0 without one.
   [[nodiscard]] std::uint32_t GetSaveCloudUserId() override;
-  // The set holding "gameplay" = the GameplayCloudSave text.
+  // "gameplay" = the GameplayCloudSave text, then the editor's campaigns.
   [[nodiscard]] CloudSave_Saves ExportGameSaves() override;
-  // Imports the set's "gameplay" text; other names are logged and skipped.
+  // Replaces the local saves by the set (Player::ImportCloudSave).
   void ImportGameSave(const CloudSave_Saves& cloudSaves) override;
+  // Deletes every local save, leaving the cloud alone (a new account was registered).
+  void DeleteLocalSaveOnRegister() override;
   [[nodiscard]] std::string GetSavePreviewLabels() override;
   [[nodiscard]] std::string GetSavePreview(const CloudSave_Saves& save) override;
   // By the two sets' "gameplay" texts: identities first, then change counters.

@@ -9,15 +9,7 @@ namespace {
 void mustBeImplemented() { eng::log::error("must be implemented"); }
 }  // namespace
 
-void CloudSave_GameInterface::awake() {
-  if (instance && instance.get() != this) {
-    destroyingUnwantedThis = true;
-    eng::destroy(&object());
-    return;
-  }
-  instance = this;
-  eng::World::current().keepAcrossLoads(object());
-}
+void CloudSave_GameInterface::awake() { destroyingUnwantedThis = !eng::claimKeptInstance(instance, *this); }
 
 void CloudSave_GameInterface::onDestroy() {
   if (instance.get() == this) instance = nullptr;

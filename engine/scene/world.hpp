@@ -182,4 +182,18 @@ class World {
   bool clearing_ = false;
 };
 
+// The rule of a controller that exists once per process: the first copy becomes `instance` and
+// stays across scene loads; a later copy (a scene that brings its own again) removes its object.
+// True when `self` is the instance.
+template <class T>
+bool claimKeptInstance(Ref<T>& instance, T& self) {
+  if (instance && instance.get() != &self) {
+    destroy(&self.object());
+    return false;
+  }
+  instance = &self;
+  World::current().keepAcrossLoads(self.object());
+  return true;
+}
+
 }  // namespace eng

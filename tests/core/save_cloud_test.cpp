@@ -8,14 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "core/mui_data.hpp"
 #include "core/premium.hpp"
 #include "core/save_wrapper.hpp"
+#include "online/cloud_save_controller.hpp"
+#include "online/cloud_save_game.hpp"
 #include "online/cloud_save_user_session.hpp"
 #include "tests/core/career_fixture.hpp"
+#include "tests/online/session_test_support.hpp"
 
 namespace {
 
 using careertest::CareerTest;
+using sessiontest::logIn;
 
 constexpr int kEqual = 0, kBetter = 1, kWorse = 2, kConflict = 3;
 
@@ -40,7 +45,30 @@ class CloudSaveTest : public CareerTest {
   static void reset() {
     Premium::resetStatics();
     SaveWrapper::resetStatics();
-    CloudSave_UserSession::logged_account_id = 0;
+    MUI_data::resetStatics();
+    CloudSave_UserSession::resetStatics();
+    CloudSave_Controller::resetStatics();
+    CloudSave_GameInterface::resetStatics();
+  }
+  // Two stored careers (advanced en with extra gold, basic ger), the common save and two
+  // editor campaigns.
+  static void playTwoCareersAndCampaigns() {
+    Player::LoadCommon();
+    Player::SetAdvancedMode(true);
+    Player::SetNation(eNation::en);
+    Player::AddGold(40);
+    Player::Save();
+    Player::SetAdvancedMode(false);
+    Player::SetNation(eNation::ger);
+    Player::Save();
+    SaveWrapper::SetString("Custom_3", "3|1|EN#EN#Three|1|2|0");
+    SaveWrapper::SetString("Custom_4", "4|3|EN#EN#Four|0|1|0");
+  }
+  static int storedSaveKeys() {
+    int n = Player::GetNationSavesCount(true) + Player::GetNationSavesCount(false);
+    n += SaveWrapper::HasKey("Save_ZQ_Common") ? 1 : 0;
+    for (int uid = 0; uid < 60; ++uid) n += SaveWrapper::HasKey("Custom_" + std::to_string(uid)) ? 1 : 0;
+    return n;
   }
 };
 
@@ -137,6 +165,109 @@ TEST_F(CloudSaveTest, PreviewColumns) {
   EXPECT_EQ(Player::GetSavePreview(""), "0\n0\n0\n0\n0");
   const std::string labels = Player::GetSavePreviewLabels();
   EXPECT_EQ(std::count(labels.begin(), labels.end(), '\n'), 4);
+}
+
+TEST_F(CloudSaveTest, SaveSetCarriesTheEditorCampaignsAndImportReplacesThem) {
+  playTwoCareersAndCampaigns();
+  const CloudSave_Saves exported = Player::ExportCloudSave();
+  ASSERT_EQ(exported.GetSavesCount(), 3);
+  EXPECT_EQ(exported.GetSaveName(0), "gameplay");
+  EXPECT_EQ(exported.GetSave(0), Player::ExportGameplayCloudSave());
+  EXPECT_EQ(exported.GetSaveName(1), "Custom_3");
+  EXPECT_EQ(exported.GetSaveName(2), "Custom_4");
+  CloudSave_Saves copy = exported;
+  EXPECT_EQ(copy.GetSaveProperties("Custom_4").front(), (std::pair<std::string, std::string>{"active", "0"}));
+
+  // Locally a campaign appeared and one vanished; the import brings back exactly the set's own.
+  SaveWrapper::DeleteKey("Custom_4");
+  SaveWrapper::SetString("Custom_8", "8|1|EN#EN#Eight|0|1|0");
+  CloudSave_Saves incoming = exported;
+  incoming.AddSave("custom_005", "5|1|EN#EN#Five|0|1|0");
+  incoming.AddSave("Custom_x", "not a campaign name");
+  incoming.AddSave("Save_ZQ_1", "would overwrite a career");
+  const std::string usBefore = SaveWrapper::GetString("Save_ZQ_0");
+  ASSERT_TRUE(Player::ImportCloudSave(incoming));
+  EXPECT_FALSE(SaveWrapper::HasKey("Custom_8"));
+  EXPECT_EQ(SaveWrapper::GetString("Custom_4"), "4|3|EN#EN#Four|0|1|0");
+  EXPECT_EQ(SaveWrapper::GetString("Custom_5"), "5|1|EN#EN#Five|0|1|0") << "name written again as Custom_<uid>";
+  EXPECT_FALSE(SaveWrapper::HasKey("Custom_x"));
+  EXPECT_EQ(SaveWrapper::GetString("Save_ZQ_0"), usBefore);
+  EXPECT_TRUE(e.log().contains("save 'Save_ZQ_1' skipped"));
+  EXPECT_TRUE(e.log().contains("save 'Custom_x' skipped"));
+}
+
+TEST_F(CloudSaveTest, SetWithUnreadableGameplayChangesNoSaveAtAll) {
+  playTwoCareersAndCampaigns();
+  const std::string before = Player::ExportGameplayCloudSave();
+  for (const char* gameplay : {"junk", ""}) {
+    CloudSave_Saves incoming;
+    if (*gameplay) incoming.AddSave("gameplay", gameplay);
+    incoming.AddSave("Custom_9", "9|1|EN#EN#Nine|0|1|0");
+    EXPECT_FALSE(Player::ImportCloudSave(incoming)) << gameplay;
+    EXPECT_TRUE(SaveWrapper::HasKey("Custom_3")) << gameplay;
+    EXPECT_FALSE(SaveWrapper::HasKey("Custom_9")) << gameplay;
+    EXPECT_EQ(Player::ExportGameplayCloudSave(), before) << gameplay;
+  }
+}
+
+TEST_F(CloudSaveTest, DeleteAllSavesLeavesNothingAndOffersTheModeChoice) {
+  playTwoCareersAndCampaigns();
+  const std::uint32_t oldIdentity = Player::saveUID;
+  MUI_data::Set(eCheck::showSelectMode, false);
+  MUI_data::Save();
+  logIn();
+  CloudSave_Controller& controller = CloudSave_Controller::Instance();
+  controller.SetLastStoreTime();
+  ASSERT_GT(storedSaveKeys(), 0);
+
+  Player::DeleteAllSaves(false);
+  EXPECT_EQ(storedSaveKeys(), 0);
+  EXPECT_EQ(Player::finishedMissions, 0);
+  EXPECT_FALSE(SaveWrapper::HasKey(Player::GetSaveKey())) << "the new career is not saved";
+  MUI_data::resetStatics();
+  EXPECT_TRUE(MUI_data::Get(eCheck::showSelectMode)) << "stored for the next start";
+  EXPECT_FALSE(controller.lastStoreTimeValid);
+  EXPECT_EQ(e.log().countContaining("background store of"), 0u) << "the cloud is left alone";
+
+  Player::Save();
+  EXPECT_NE(Player::saveUID, 0u);
+  EXPECT_NE(Player::saveUID, oldIdentity) << "the next common write makes a new identity";
+}
+
+TEST_F(CloudSaveTest, DeleteAllSavesOnTheCloudUploadsTheEmptySet) {
+  playTwoCareersAndCampaigns();
+  Player::DeleteAllSaves(true);
+  EXPECT_EQ(e.log().countContaining("background store of"), 0u) << "nobody logged in";
+
+  eng::SceneObject::create("game")->addComponent<CloudSave_Game>();
+  logIn();
+  playTwoCareersAndCampaigns();
+  Player::DeleteAllSaves(true);
+  EXPECT_EQ(e.log().countContaining("background store of 1 saves"), 1u);
+
+  // A new account's registration wipes the local saves but never the cloud.
+  playTwoCareersAndCampaigns();
+  CloudSave_Game::instance->DeleteLocalSaveOnRegister();
+  EXPECT_EQ(storedSaveKeys(), 0);
+  EXPECT_EQ(e.log().countContaining("background store of"), 1u);
+}
+
+TEST_F(CloudSaveTest, TestCloudSaveLoadsEveryNationOfTheMode) {
+  playTwoCareersAndCampaigns();
+  Player::SetAdvancedMode(true);
+  Player::SetNation(eNation::rus);
+  Player::AddGold(1);
+  Player::Save();
+  const std::string gameplay = Player::ExportGameplayCloudSave();
+  Player::DeleteAllSaves(false);
+  Player::SetAdvancedMode(true);
+
+  EXPECT_EQ(Player::TestCloudSave(gameplay), 2) << "advanced en and rus";
+  EXPECT_EQ(Player::GetNation(), eNation::jap);
+  EXPECT_TRUE(e.log().contains("TestCloudSave: nation 1 advanced: loaded"));
+  EXPECT_TRUE(e.log().contains("TestCloudSave: nation 4 advanced: no career"));
+  EXPECT_TRUE(SaveWrapper::HasKey("Save_ZQ_3_basic")) << "the whole set was imported";
+  EXPECT_FALSE(SaveWrapper::HasKey("Custom_3")) << "the import holds no campaigns";
 }
 
 }  // namespace

@@ -33,7 +33,10 @@ TEST_F(CloudBindingTest, ExportImportAndCompareGoThroughTheGameplaySave) {
   incoming.AddSave("Custom_3", "campaign text");
   game.ImportGameSave(incoming);
   EXPECT_TRUE(SaveWrapper::HasKey("Save_ZQ_1"));
-  EXPECT_TRUE(e.log().contains("save 'Custom_3' skipped"));
+  EXPECT_EQ(SaveWrapper::GetString("Custom_3"), "campaign text");
+  const CloudSave_Saves again = game.ExportGameSaves();
+  ASSERT_EQ(again.GetSavesCount(), 2);
+  EXPECT_EQ(again.GetSaveName(1), "Custom_3");
 }
 
 }  // namespace

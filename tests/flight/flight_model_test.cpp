@@ -276,10 +276,10 @@ TEST_F(FlightModelTest, ContactsOfThePlayersTeam) {
   eng::sendMessage(kamikaze.object(), "SetKamikaze");
   eng::sendMessage(kamikaze.object(), "SetPlayerTeam");
   const eng::Ref<PlaneBody> ref(&kamikaze);
-  Hull* kHull = kamikaze.hull.get();
-  EXPECT_TRUE(e.stepUntil([&] { return kHull->GetHP() == 0; }, 60)) << "a kamikaze detonates";
-  e.step();
-  EXPECT_FALSE(ref) << "and is removed";
+  const std::size_t effectsBefore = effects.size();
+  // The detonation and the removal fall in one frame, so the removal is what can be watched.
+  EXPECT_TRUE(e.stepUntil([&] { return !ref; }, 60)) << "a kamikaze detonates on the enemy volume and is removed";
+  EXPECT_EQ(effects.size(), effectsBefore) << "spent, not crashed: no crash explosion";
   EXPECT_TRUE(reported.empty()) << "no loss reports for own planes";
 }
 

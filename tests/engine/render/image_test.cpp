@@ -49,7 +49,7 @@ TEST(RenderImage, RenderCheckSceneDrawsOffscreen) {
   const fs::path logFile = bin / "artifacts" / "render_check.log";
   fs::create_directories(out.parent_path());
   fs::remove(out);
-  const std::string cmd = "timeout 120 '" + exe.string() + "' --offscreen --fixed-step --content '" +
+  const std::string cmd = std::string(AERODROME_GL_RUN_ENV) + " timeout 120 '" + exe.string() + "' --offscreen --fixed-step --content '" +
                           std::string(AERODROME_FIXTURES_DIR) + "' --scene render_check --frames 30 --screenshot '" +
                           out.string() + "' --screenshot-frame 20 > '" + logFile.string() + "' 2>&1";
   const int rc = std::system(cmd.c_str());

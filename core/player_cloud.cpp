@@ -155,7 +155,9 @@ std::string Player::ExportGameplayCloudSave() {
       const std::string key = GetSaveKey(static_cast<eNation>(n), advanced);
       if (SaveWrapper::HasKey(key)) j[nationField(n, advanced)] = SaveWrapper::GetString(key);
     }
-  return j.dump();
+  // A stored text that is not valid UTF-8 must not stop the export (the writer would throw);
+  // only such bytes are replaced.
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 bool Player::ImportGameplayCloudSave(const std::string& cloudSave) {

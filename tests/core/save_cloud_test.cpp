@@ -129,6 +129,12 @@ TEST_F(CloudSaveTest, ExportCarriesTheStoredTextsInOrderAndImportRestoresThem) {
   EXPECT_EQ(Player::ExportGameplayCloudSave(), exported);
 }
 
+TEST_F(CloudSaveTest, ExportSurvivesAStoredTextThatIsNotUtf8) {
+  SaveWrapper::SetString("Save_ZQ_3", "2;bad \xff byte;");
+  const auto j = nlohmann::json::parse(Player::ExportGameplayCloudSave());
+  EXPECT_EQ(j["nation_3"].get<std::string>(), "2;bad \xef\xbf\xbd byte;");
+}
+
 TEST_F(CloudSaveTest, ImportDeletesNationsItDoesNotCarry) {
   for (int n = 0; n < 5; ++n) {
     SaveWrapper::SetString(Player::GetSaveKey(static_cast<eNation>(n), true), "x");

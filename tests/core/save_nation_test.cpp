@@ -222,6 +222,35 @@ TEST_F(NationSaveTest, RejectedTextsLeaveTheCareerUntouched) {
   EXPECT_FALSE(Player::LoadNationSave(false)) << "a missing key";
 }
 
+TEST_F(NationSaveTest, EveryCutOrDamagedTextLoadsWholeOrNotAtAll) {
+  Premium::InstallHooks();  // a new career resets the extras too, as in the game
+  newSeededUsAdvanced();
+  playCareer();
+  const std::string played = Player::GetSaveString();
+  newSeededUsAdvanced();
+  const std::string fresh = Player::GetSaveString();
+  // A text that loads must be read whole (written back the same way it reads); one that does
+  // not must leave the career in memory as it was.
+  auto check = [&](const std::string& text, const std::string& what) {
+    SaveWrapper::DeleteKey(Player::GetSaveKey());
+    newSeededUsAdvanced();
+    if (loadText(text)) {
+      const std::string reread = Player::GetSaveString();
+      ASSERT_TRUE(loadText(reread)) << what;
+      EXPECT_EQ(Player::GetSaveString(), reread) << what;
+    } else {
+      EXPECT_EQ(Player::GetSaveString(), fresh) << what;
+    }
+  };
+  for (std::size_t cut = 0; cut < played.size(); ++cut) check(played.substr(0, cut), "cut at " + std::to_string(cut));
+  for (std::size_t at = 0; at < played.size(); ++at)
+    for (const char c : {';', '|', 'x', '9'}) {
+      std::string damaged = played;
+      damaged[at] = c;
+      check(damaged, std::string("'") + c + "' at " + std::to_string(at));
+    }
+}
+
 TEST_F(NationSaveTest, CommunityModeReadsOnlyWhenForced) {
   newSeededUsAdvanced();
   Player::Save();

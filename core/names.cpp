@@ -26,6 +26,13 @@ const std::string& pick(const std::vector<std::string>& table, int value) {
   return table[static_cast<std::size_t>(((value % n) + n) % n)];
 }
 
+// The text of a names file; nullptr (with the error logged) when it cannot be loaded.
+std::shared_ptr<eng::TextAsset> loadNamesFile(std::string_view path) {
+  auto text = eng::Resources::current().load<eng::TextAsset>(path);
+  if (!text) eng::log::error("Error cant load file :{}", path);
+  return text;
+}
+
 }  // namespace
 
 // ---- pilot names ----
@@ -56,11 +63,8 @@ std::string PilotNames::GetName(int nameID) {
 void PilotNames::Init() {
   if (initialized) return;
   initialized = true;
-  auto text = eng::Resources::current().load<eng::TextAsset>(kResourcePath);
-  if (!text) {
-    eng::log::error("Error cant load file :{}", kResourcePath);
-    return;
-  }
+  const auto text = loadNamesFile(kResourcePath);
+  if (!text) return;
   if (!SetNamesFromText(text->text)) eng::log::error("{}: not a JSON object of name lists", kResourcePath);
 }
 
@@ -144,12 +148,7 @@ std::string NameGenerator::Get() {
 void NameGenerator::Init() {
   if (initialized) return;
   initialized = true;
-  auto text = eng::Resources::current().load<eng::TextAsset>(kResourcePath);
-  if (!text) {
-    eng::log::error("Error cant load file :{}", kResourcePath);
-    return;
-  }
-  SetNamesFromText(text->text);
+  if (const auto text = loadNamesFile(kResourcePath)) SetNamesFromText(text->text);
 }
 
 void NameGenerator::SetNamesFromText(std::string_view text) {

@@ -102,11 +102,8 @@ void Player::SaveImmediatelyAfterImportantChange() {
 
 void Player::DeleteAllSaves(bool deleteOnCloud) {
   for (bool advanced : {false, true})
-    for (int n = 0; n < kNations; ++n) {
-      const std::string key = GetSaveKey(static_cast<eNation>(n), advanced);
-      if (SaveWrapper::HasKey(key)) SaveWrapper::DeleteKey(key);
-    }
-  if (HasCommonSave()) SaveWrapper::DeleteKey(GetCommonSaveKey());
+    for (int n = 0; n < kNations; ++n) SaveWrapper::DeleteKey(GetSaveKey(static_cast<eNation>(n), advanced));
+  SaveWrapper::DeleteKey(GetCommonSaveKey());
   SaveWrapper::Save();
   MissionEditor::DeleteAllCampaigns();
   ResetValues();

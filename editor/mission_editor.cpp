@@ -1,6 +1,5 @@
 #include "editor/mission_editor.hpp"
 
-
 #include "core/player.hpp"
 #include "core/save_wrapper.hpp"
 #include "core/text_rules.hpp"

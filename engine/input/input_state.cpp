@@ -99,6 +99,17 @@ void InputState::loseFocus() {
   }
 }
 
+int InputState::liveTouchFor(const InputEvent& e) {
+  if (handedOn(e.device, e.finger)) {
+    handingOn_.push_back(e);  // the finger's earlier events wait for the next frame: so does this
+    return -1;
+  }
+  const int i = findTouch(e.device, e.finger);
+  if (i < 0) return -1;
+  const FingerPhase phase = touches_[static_cast<std::size_t>(i)].phase;
+  return phase == FingerPhase::Ended || phase == FingerPhase::Canceled ? -1 : i;
+}
+
 void InputState::apply(const InputEvent& e) {
   switch (e.kind) {
     case InputEventKind::TouchBegin: {
@@ -124,28 +135,18 @@ void InputState::apply(const InputEvent& e) {
       return;
     }
     case InputEventKind::TouchMove: {
-      if (handedOn(e.device, e.finger)) {
-        handingOn_.push_back(e);
-        return;
-      }
-      const int i = findTouch(e.device, e.finger);
+      const int i = liveTouchFor(e);
       if (i < 0) return;
       TouchPoint& t = touches_[static_cast<std::size_t>(i)];
-      if (t.phase == FingerPhase::Ended || t.phase == FingerPhase::Canceled) return;
       t.position = e.position;
       fingers_[static_cast<std::size_t>(i)].moved = true;
       return;
     }
     case InputEventKind::TouchEnd:
     case InputEventKind::TouchCancel: {
-      if (handedOn(e.device, e.finger)) {
-        handingOn_.push_back(e);
-        return;
-      }
-      const int i = findTouch(e.device, e.finger);
+      const int i = liveTouchFor(e);
       if (i < 0) return;
       TouchPoint& t = touches_[static_cast<std::size_t>(i)];
-      if (t.phase == FingerPhase::Ended || t.phase == FingerPhase::Canceled) return;
       if (t.phase == FingerPhase::Began) {
         handingOn_.push_back(e);
         return;

@@ -62,6 +62,9 @@ class InputState {
   static std::size_t index(Key k) { return static_cast<std::size_t>(k); }
   int findTouch(std::int64_t device, std::int64_t finger) const;
   bool handedOn(std::int64_t device, std::int64_t finger) const;
+  // The live touch a move, end or cancel event belongs to; -1 when it belongs to none or was
+  // queued behind the finger's waiting events.
+  int liveTouchFor(const InputEvent& e);
   int lowestFreeId() const;
   void press(Flags& f);
   void release(Flags& f);

@@ -1,4 +1,5 @@
-// Scalar maths: constants, clamping and interpolation, angle helpers and float-to-int rounding.
+// Scalar maths: constants, clamping and interpolation, angle helpers, float-to-int rounding and
+// saturating integer arithmetic.
 //
 // Everything is single precision. Angles are in degrees unless a name says otherwise.
 // Rounding helpers never depend on the current floating-point rounding mode, and the *ToInt
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace eng {
 
@@ -128,6 +130,63 @@ namespace detail {
 [[nodiscard]] inline int ceilToInt(float v) { return detail::saturateToInt(std::ceil(v)); }
 // Nearest, ties to even.
 [[nodiscard]] inline int roundToInt(float v) { return detail::saturateToInt(roundHalfEven(v)); }
+
+// Integer sums, differences and products that stop at the type's limits instead of wrapping
+// (signed overflow is undefined behaviour). Used wherever stored or downloaded numbers are added.
+template <class T>
+[[nodiscard]] constexpr T saturatingAdd(T a, T b) {
+  static_assert(std::is_integral_v<T>);
+  T r{};
+  if (!__builtin_add_overflow(a, b, &r)) return r;
+  if constexpr (std::is_signed_v<T>) {
+    return b > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
+  } else {
+    return std::numeric_limits<T>::max();
+  }
+}
+template <class T>
+[[nodiscard]] constexpr T saturatingSub(T a, T b) {
+  static_assert(std::is_integral_v<T>);
+  T r{};
+  if (!__builtin_sub_overflow(a, b, &r)) return r;
+  if constexpr (std::is_signed_v<T>) {
+    return b < 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
+  } else {
+    return T{0};
+  }
+}
+template <class T>
+[[nodiscard]] constexpr T saturatingMul(T a, T b) {
+  static_assert(std::is_integral_v<T>);
+  T r{};
+  if (!__builtin_mul_overflow(a, b, &r)) return r;
+  if constexpr (std::is_signed_v<T>) {
+    return ((a < 0) != (b < 0)) ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+  } else {
+    return std::numeric_limits<T>::max();
+  }
+}
+// A wider integer brought into the range of a narrower one (int64 -> int, say).
+template <class To, class From>
+[[nodiscard]] constexpr To saturatingCast(From v) {
+  static_assert(std::is_integral_v<To> && std::is_integral_v<From>);
+  if (std::cmp_less(v, std::numeric_limits<To>::min())) return std::numeric_limits<To>::min();
+  if (std::cmp_greater(v, std::numeric_limits<To>::max())) return std::numeric_limits<To>::max();
+  return static_cast<To>(v);
+}
+
+// A double (a JSON number, say) toward zero into the range of I; NaN gives `nanValue`.
+template <class I = int>
+[[nodiscard]] inline I saturatingTrunc(double v, I nanValue = I{0}) {
+  static_assert(std::is_integral_v<I>);
+  if (std::isnan(v)) return nanValue;
+  // Both limits are exact in double for every integer type up to 64 bits (-2^63, 2^63).
+  constexpr double lo = static_cast<double>(std::numeric_limits<I>::min());
+  constexpr double hi = static_cast<double>(std::numeric_limits<I>::max()) + 1.0;
+  if (v >= hi) return std::numeric_limits<I>::max();
+  if (v <= lo) return std::numeric_limits<I>::min();
+  return static_cast<I>(v);
+}
 
 // a mod n in [0, |n|); 0 when n == 0. Safe for every int input (no overflow).
 [[nodiscard]] constexpr int positiveModulo(int a, int n) {

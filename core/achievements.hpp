@@ -87,6 +87,8 @@ class Achievements {
   // The six counters to 0; the claimed flags stay.
   static void ResetValues();
   // The nation was picked: every tier reached so far counts as claimed, every other as open.
+  // Called by the nation buttons of the nation choice screen right after Player::SetNation
+  // (that screen comes with the menus).
   static void Init_FromInitNationOnClick();
   // Back to the program-start values (tests).
   static void resetStatics();

@@ -16,6 +16,8 @@ PACKAGES=(
   libcpp-httplib-dev libpq-dev libpqxx-dev libsodium-dev libcli11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # layout and static checks
+  clang-format clang-tidy
 )
 
 missing=()
@@ -33,5 +35,8 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another install may hold the package manager's lock (a boot-time update, a second shell):
+# wait for it rather than fail.
+APT=(apt-get -o DPkg::Lock::Timeout=900)
+$SUDO "${APT[@]}" update -q
+$SUDO "${APT[@]}" install -y -q --no-install-recommends "${missing[@]}"

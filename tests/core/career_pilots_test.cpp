@@ -213,8 +213,11 @@ TEST_F(PilotTest, RecruitGetsAGeneratedNameAndPortrait) {
   EXPECT_EQ(layers[0].path, "") << "the German face set has no head of its own";
   EXPECT_EQ(layers[5].path, g + "Hair_0" + std::to_string(seed / 10000 % 10 % 9)) << "no flying skill: hair";
   EXPECT_EQ(layers[6].path, g + "Jacket_GER_0" + std::to_string(seed / 10000 % 10 % 3));
-  for (const PortraitLayer& l : layers)
-    if (!l.path.empty()) EXPECT_TRUE(eng::Resources::current().exists<eng::Texture>(l.path)) << l.path;
+  for (const PortraitLayer& l : layers) {
+    if (!l.path.empty()) {
+      EXPECT_TRUE(eng::Resources::current().exists<eng::Texture>(l.path)) << l.path;
+    }
+  }
 }
 
 TEST_F(PilotTest, BuiltInNameTablesHaveTheirFixedSizes) {

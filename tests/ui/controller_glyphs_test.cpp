@@ -62,9 +62,13 @@ TEST(ControllerGlyphs, FontsByFamilyAndTheTemplateRow) {
   EXPECT_EQ(rows[12].deviceName, "Gamepad Template");
   EXPECT_EQ(rows[12].fontPath, "INPUT/GlyphFonts/Xbox One");
   // Each controller type appears once, so the row order decides nothing.
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    for (std::size_t j = i + 1; j < rows.size(); ++j)
-      if (rows[i].hardwareTypeGuid >= 0) EXPECT_NE(rows[i].hardwareTypeGuid, rows[j].hardwareTypeGuid) << i << " " << j;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t j = i + 1; j < rows.size(); ++j) {
+      if (rows[i].hardwareTypeGuid >= 0) {
+        EXPECT_NE(rows[i].hardwareTypeGuid, rows[j].hardwareTypeGuid) << i << " " << j;
+      }
+    }
+  }
 }
 
 TEST(ControllerGlyphs, NoGlyph) {

@@ -30,7 +30,7 @@ TEST_F(PlaneModelsTest, EveryTemplateFliesWithItsModel) {
   std::vector<std::string> problems;
   e.resources().setProblemSink(&problems);
   const auto ids = builtInPlaneIds();
-  ASSERT_EQ(ids.size(), 32u);
+  ASSERT_EQ(ids.size(), 63u);
   for (const std::string& id : ids) {
     SCOPED_TRACE(id);
     auto model = e.resources().load<eng::Model>("Models/Planes/" + id);

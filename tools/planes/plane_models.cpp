@@ -9,6 +9,7 @@
 // length and span) are the same ones the templates under content/Planes place their nodes by.
 //
 // The output is deterministic: same program, same bytes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,15 +20,28 @@
 
 namespace {
 
-enum class Shape { biplane, triplane, monoplane, bomber };
+// How the wings are laid out. The first four are the First World War types; lowWing is a
+// metal monoplane of the Second with its wing low on the body and a closed cockpit, jet the
+// same with turbines under the wing.
+enum class Shape { biplane, triplane, monoplane, bomber, lowWing, jet };
+
+// Where the engines sit. Several engines of a tractor plane hang in a row along the wing.
+enum class Mount { tractor, pusher, pushPull };
 
 struct PlaneSpec {
   const char* id;
   Shape shape;
   int engines;
+  // Nose to tail and tip to tip, metres. Zero draws the shape at its usual size: a scout
+  // 6 m by 8.5 m (a triplane 7 m across), a bomber 12 m by 22 m.
+  float length = 0;
+  float span = 0;
+  Mount mount = Mount::tractor;
 };
 
-// The built-in plane templates and the shape each one is drawn as.
+// The built-in plane templates and the shape each one is drawn as. Some planes are listed
+// under more than one id ("Af__CAMEL" and "Af__Sopwith_Camel"): campaigns written by players
+// name them either way, and each id needs its own model file.
 const PlaneSpec kPlanes[] = {
     {"Ab__Breguet 14", Shape::biplane, 1},
     {"Ab__Caproni_Ca3", Shape::bomber, 3},
@@ -61,6 +75,39 @@ const PlaneSpec kPlanes[] = {
     {"Cf__Halberstadt_DII", Shape::biplane, 1},
     {"Cf__Junkers_DI", Shape::monoplane, 1},
     {"Cf__Pfalz_DIII", Shape::biplane, 1},
+    // The user mission editor's planes.
+    {"Af__SPAD", Shape::biplane, 1},
+    {"Af__Nieuport_17", Shape::biplane, 1},
+    {"Af__Bristol_M1", Shape::monoplane, 1},
+    {"Af__Bristol_F2", Shape::biplane, 1, 7.9f, 12.0f},
+    {"Af__CAMEL", Shape::biplane, 1},
+    {"Ab__Airco_DH10", Shape::bomber, 2},
+    {"Cf__AGO_CI", Shape::biplane, 1, 8.8f, 14.5f, Mount::pusher},
+    {"Cf__Phalz_DIII", Shape::biplane, 1},
+    {"Cf__Albatros_CIII", Shape::biplane, 1, 8.0f, 11.7f},
+    {"Cb__Fried_GIII", Shape::bomber, 2},
+    // The token planes of the five nations and the kamikaze plane.
+    {"As__F6F_Hellcat", Shape::lowWing, 1, 10.2f, 13.1f},
+    {"As__P51_Mustang", Shape::lowWing, 1, 9.8f, 11.3f},
+    {"As__F4U_Corsair", Shape::lowWing, 1, 10.2f, 12.5f},
+    {"Ab__B25_Mitchell", Shape::lowWing, 2, 16.1f, 20.6f},
+    {"Ef__Spitfire_IX", Shape::lowWing, 1, 9.5f, 11.2f},
+    {"Es__Tempest", Shape::lowWing, 1, 10.3f, 12.5f},
+    {"Eb__Wellington", Shape::lowWing, 2, 19.7f, 26.3f},
+    {"Eb__Lancaster", Shape::lowWing, 4, 21.1f, 31.1f},
+    {"Rs__Lagg3", Shape::lowWing, 1, 8.8f, 9.8f},
+    {"Rs__La_5FN", Shape::lowWing, 1, 8.7f, 9.8f},
+    {"Rs__IL2M", Shape::lowWing, 1, 11.6f, 14.6f},
+    {"Rb__PE2", Shape::lowWing, 2, 12.7f, 17.2f},
+    {"Gs__BF110", Shape::lowWing, 2, 12.3f, 16.3f},
+    {"Gs__Me262", Shape::jet, 2, 10.6f, 12.5f},
+    {"Gs__Do335", Shape::lowWing, 2, 13.9f, 13.8f, Mount::pushPull},
+    {"Gb__He111", Shape::lowWing, 2, 16.4f, 22.6f},
+    {"Jf__Ki45", Shape::lowWing, 2, 11.0f, 15.0f},
+    {"Js__Ki61", Shape::lowWing, 1, 8.9f, 12.0f},
+    {"Jf__A6M", Shape::lowWing, 1, 9.1f, 11.0f},
+    {"Jb__G4M", Shape::lowWing, 2, 20.0f, 25.0f},
+    {"Jf__Ki43_Kamikaze", Shape::lowWing, 1, 8.9f, 10.8f},
 };
 
 struct V3 {
@@ -86,7 +133,10 @@ const float kColours[][4] = {
     {0.25f, 0.25f, 0.27f, 1},      // metal
     {0.45f, 0.30f, 0.18f, 1},      // wooden propeller
     {0.80f, 0.80f, 0.80f, 0.35f},  // blurred disc
+    {0.42f, 0.45f, 0.40f, 1},      // painted metal skin
 };
+
+bool metalSkin(Shape s) { return s == Shape::lowWing || s == Shape::jet; }
 
 // Wing layer heights of a shape.
 std::vector<float> wingLevels(Shape s) {
@@ -95,66 +145,155 @@ std::vector<float> wingLevels(Shape s) {
       return {-0.5f, 0.4f, 1.3f};
     case Shape::monoplane:
       return {0.6f};
+    case Shape::lowWing:
+      return {-0.3f};
+    case Shape::jet:
+      return {-0.4f};
     default:
       return {-0.5f, 1.0f};
   }
 }
 
+// The measures every part is cut to.
+struct Dims {
+  float length, span;
+  float chord, wingThickness;   // of every wing layer
+  float bodyW, bodyH;           // fuselage cross-section
+  float tailSpan, tailChord;    // tailplane
+  float elevatorX, moverDepth;  // elevator pivots from the middle; depth of elevators and ailerons
+  float rudderScale;            // fin and rudder, 1 for a scout
+  float prop, bladeW;           // propeller length and blade width (a jet: its compressor face)
+  V3 nacelle;                   // engine housing of a wing engine
+  float wheelsW, wheelsH, wheelsY;
+};
+
+Dims dimsOf(const PlaneSpec& p) {
+  Dims d{};
+  if (p.length <= 0 || p.span <= 0) {
+    // The usual sizes. The templates of the planes drawn at them place their parts by these
+    // numbers, so a change here moves meshes away from where their templates put them.
+    const bool big = p.shape == Shape::bomber;
+    d.length = big ? 12.0f : 6.0f;
+    d.span = big ? 22.0f : (p.shape == Shape::triplane ? 7.0f : 8.5f);
+    d.chord = big ? 2.4f : 1.4f;
+    d.wingThickness = 0.12f;
+    d.bodyW = big ? 1.6f : 0.9f;
+    d.bodyH = big ? 1.6f : 1.0f;
+    d.tailSpan = big ? 6.0f : 2.6f;
+    d.tailChord = 0.8f;
+    d.elevatorX = big ? 1.6f : 0.7f;
+    d.moverDepth = 0.4f;
+    d.rudderScale = 1;
+    d.prop = big ? 3.0f : 2.4f;
+    d.bladeW = 0.18f;
+    d.nacelle = {0.9f, 0.9f, 2.2f};
+    d.wheelsW = big ? 3.0f : 1.6f;
+    d.wheelsH = 0.7f;
+    d.wheelsY = -1.2f;
+    return d;
+  }
+  const bool big = p.length >= 12;
+  d.length = p.length;
+  d.span = p.span;
+  d.chord = std::clamp(0.16f * p.span, 1.4f, 4.0f);
+  d.wingThickness = 0.085f * d.chord;
+  d.bodyW = std::clamp(0.11f * p.length, 0.9f, 2.4f);
+  d.bodyH = 1.1f * d.bodyW;
+  d.tailSpan = std::clamp(0.32f * p.span, 2.6f, 11.0f);
+  d.tailChord = 0.55f * d.chord;
+  d.elevatorX = d.tailSpan / 4;
+  d.moverDepth = 0.28f * d.chord;
+  d.rudderScale = d.bodyW / 0.9f;
+  if (p.shape == Shape::jet) {
+    d.prop = 0.7f;
+    d.bladeW = 0.7f;
+    d.nacelle = {1.0f, 1.0f, 3.4f};
+  } else {
+    d.prop = metalSkin(p.shape) ? (p.engines > 1 ? 3.4f : 3.3f) : (big ? 3.0f : 2.6f);
+    d.bladeW = 0.22f;
+    d.nacelle = {0.3f * d.prop, 0.3f * d.prop, 0.7f * d.prop};
+  }
+  d.wheelsW = std::clamp(0.25f * p.span, 1.6f, 8.0f);
+  d.wheelsH = big ? 1.1f : 0.7f;
+  d.wheelsY = -(0.5f * d.bodyH + 0.7f);
+  return d;
+}
+
+// Propeller hubs, or a jet's compressor faces, one per engine.
+std::vector<V3> rotorPositions(const PlaneSpec& p, const Dims& d, const std::vector<float>& levels) {
+  const float wingZ = 0.15f * d.length;
+  std::vector<V3> rotors;
+  if (p.mount == Mount::pushPull) {
+    rotors.push_back({0, 0, 0.5f * d.length + 0.1f});
+    rotors.push_back({0, 0, -0.5f * d.length - 0.7f});
+  } else if (p.mount == Mount::pusher) {
+    rotors.push_back({0, 0, wingZ - d.chord / 2 - 0.3f});
+  } else if (p.engines == 1) {
+    rotors.push_back({0, 0, 0.5f * d.length + 0.1f});
+  } else {
+    const bool jet = p.shape == Shape::jet;
+    for (int i = 0; i < p.engines; ++i) {
+      const float x = (static_cast<float>(i) - static_cast<float>(p.engines - 1) / 2) *
+                      (d.span * 0.8f / static_cast<float>(p.engines));
+      rotors.push_back({x, jet ? levels.front() - 0.5f : levels.front() + 0.3f,
+                        jet ? wingZ + d.chord / 2 + 0.2f : wingZ + d.chord / 2 + 0.8f});
+    }
+  }
+  return rotors;
+}
+
 std::vector<Node> layout(const PlaneSpec& p) {
-  const bool big = p.shape == Shape::bomber;
-  const float length = big ? 12.0f : 6.0f;
-  const float span = big ? 22.0f : (p.shape == Shape::triplane ? 7.0f : 8.5f);
+  const Dims d = dimsOf(p);
+  const float length = d.length, span = d.span;
   const std::vector<float> levels = wingLevels(p.shape);
   const float topWing = levels.back();
+  const int body = metalSkin(p.shape) ? 5 : 0;
+  const int wing = metalSkin(p.shape) ? 5 : 1;
+  const int propeller = metalSkin(p.shape) ? 2 : 3;
   std::vector<Node> n;
   n.push_back({"mainBone", {0, 0, 0}, {}, 0, {}});
   const auto add = [&](Node node) {
     n.push_back(std::move(node));
     n[0].children.push_back(static_cast<int>(n.size()) - 1);
   };
-  add({"fuselage", {0, 0, 0}, {{{0, 0, 0}, {big ? 1.6f : 0.9f, big ? 1.6f : 1.0f, length}}}, 0, {}});
-  Node wings{"wings", {0, 0, 0.15f * length}, {}, 1, {}};
-  for (float y : levels) wings.boxes.push_back({{0, y, 0}, {span, 0.12f, big ? 2.4f : 1.4f}});
+  Node fuselage{"fuselage", {0, 0, 0}, {{{0, 0, 0}, {d.bodyW, d.bodyH, length}}}, body, {}};
+  if (metalSkin(p.shape))  // the closed cockpit: over the wing on a fighter, near the nose on a bomber
+    fuselage.boxes.push_back(
+        {{0, 0.5f * d.bodyH + 0.2f, (length >= 12 ? 0.3f : 0.0f) * length}, {0.55f * d.bodyW, 0.45f, 0.18f * length}});
+  add(fuselage);
+  Node wings{"wings", {0, 0, 0.15f * length}, {}, wing, {}};
+  for (float y : levels) wings.boxes.push_back({{0, y, 0}, {span, d.wingThickness, d.chord}});
   if (levels.size() > 1) {  // struts
     const float h = levels.back() - levels.front();
     const float mid = (levels.back() + levels.front()) / 2;
     for (float x : {-0.35f * span, 0.35f * span}) wings.boxes.push_back({{x, mid, 0}, {0.08f, h, 0.08f}});
   }
   add(wings);
-  add({"tail", {0, 0.1f, -0.45f * length}, {{{0, 0, 0}, {big ? 6.0f : 2.6f, 0.08f, 0.8f}}}, 1, {}});
-  add({"rudder_1", {0, 0.4f, -0.5f * length}, {{{0, 0.3f, -0.25f}, {0.08f, 0.8f, 0.5f}}}, 0, {}});
-  const float elevatorX = big ? 1.6f : 0.7f;
-  add({"l_elevator",
-       {-elevatorX, 0.1f, -0.5f * length},
-       {{{0, 0, -0.2f}, {2 * elevatorX - 0.1f, 0.06f, 0.4f}}},
-       1,
+  add({"tail", {0, 0.1f, -0.45f * length}, {{{0, 0, 0}, {d.tailSpan, 0.08f, d.tailChord}}}, wing, {}});
+  const float s = d.rudderScale;
+  add({"rudder_1",
+       {0, 0.4f, -0.5f * length},
+       {{{0, 0.3f * s, -0.25f * s}, {0.08f * s, 0.8f * s, 0.5f * s}}},
+       body,
        {}});
-  add({"r_elevator", {elevatorX, 0.1f, -0.5f * length}, {{{0, 0, -0.2f}, {2 * elevatorX - 0.1f, 0.06f, 0.4f}}}, 1, {}});
-  const float wingBack = 0.15f * length - (big ? 1.2f : 0.7f);
-  add({"l_aileron", {-0.4f * span, topWing, wingBack}, {{{0, 0, -0.2f}, {0.2f * span, 0.06f, 0.4f}}}, 1, {}});
-  add({"r_aileron", {0.4f * span, topWing, wingBack}, {{{0, 0, -0.2f}, {0.2f * span, 0.06f, 0.4f}}}, 1, {}});
-  std::vector<V3> rotors;
-  if (p.engines == 1) {
-    rotors.push_back({0, 0, 0.5f * length + 0.1f});
-  } else {
-    for (int i = 0; i < p.engines; ++i) {
-      const float x = (static_cast<float>(i) - static_cast<float>(p.engines - 1) / 2) *
-                      (span * 0.8f / static_cast<float>(p.engines));
-      rotors.push_back({x, levels.front() + 0.3f, 0.15f * length + 2.0f});
-    }
-  }
+  const float elevatorX = d.elevatorX;
+  const Box elevator{{0, 0, -d.moverDepth / 2}, {2 * elevatorX - 0.1f, 0.06f, d.moverDepth}};
+  add({"l_elevator", {-elevatorX, 0.1f, -0.5f * length}, {elevator}, wing, {}});
+  add({"r_elevator", {elevatorX, 0.1f, -0.5f * length}, {elevator}, wing, {}});
+  const float wingBack = 0.15f * length - d.chord / 2;
+  const Box aileron{{0, 0, -d.moverDepth / 2}, {0.2f * span, 0.06f, d.moverDepth}};
+  add({"l_aileron", {-0.4f * span, topWing, wingBack}, {aileron}, wing, {}});
+  add({"r_aileron", {0.4f * span, topWing, wingBack}, {aileron}, wing, {}});
+  const std::vector<V3> rotors = rotorPositions(p, d, levels);
+  const bool wingEngines = p.engines > 1 && p.mount == Mount::tractor;
   for (std::size_t i = 0; i < rotors.size(); ++i) {
-    Node r{"rotor_" + std::to_string(i + 1), rotors[i], {{{0, 0, 0}, {0.18f, big ? 3.0f : 2.4f, 0.06f}}}, 3, {}};
-    if (p.engines > 1) r.boxes.push_back({{0, 0, -1.2f}, {0.9f, 0.9f, 2.2f}});  // nacelle
+    Node r{"rotor_" + std::to_string(i + 1), rotors[i], {{{0, 0, 0}, {d.bladeW, d.prop, 0.06f}}}, propeller, {}};
+    if (wingEngines) r.boxes.push_back({{0, 0, -(d.nacelle.z / 2 + 0.1f)}, d.nacelle});
     add(r);
   }
-  n.push_back({"wheels", {0, -1.2f, 0.2f * length}, {{{0, 0, 0}, {big ? 3.0f : 1.6f, 0.7f, 0.7f}}}, 2, {}});
+  n.push_back({"wheels", {0, d.wheelsY, 0.2f * length}, {{{0, 0, 0}, {d.wheelsW, d.wheelsH, 0.7f}}}, 2, {}});
   for (std::size_t i = 0; i < rotors.size(); ++i)
-    n.push_back({"rotorFast_" + std::to_string(i + 1),
-                 {0, 0, 0},
-                 {{{0, 0, 0}, {big ? 3.0f : 2.4f, big ? 3.0f : 2.4f, 0.02f}}},
-                 4,
-                 {}});
+    n.push_back({"rotorFast_" + std::to_string(i + 1), {0, 0, 0}, {{{0, 0, 0}, {d.prop, d.prop, 0.02f}}}, 4, {}});
   return n;
 }
 
@@ -267,8 +406,12 @@ std::vector<std::uint8_t> buildGlb(const std::vector<Node>& nodes) {
     nodesJson += (ni ? "," : "") + node;
   }
   bin.align();
+  // The colours up to the last one a part uses, so a model lists no colour past its own.
+  std::size_t colours = 0;
+  for (const Node& n : nodes)
+    if (!n.boxes.empty()) colours = std::max(colours, static_cast<std::size_t>(n.material) + 1);
   std::string materials;
-  for (std::size_t i = 0; i < std::size(kColours); ++i) {
+  for (std::size_t i = 0; i < colours; ++i) {
     const float* c = kColours[i];
     materials += (i ? "," : "") + std::string("{\"pbrMetallicRoughness\":{\"baseColorFactor\":[") + num(c[0]) + "," +
                  num(c[1]) + "," + num(c[2]) + "," + num(c[3]) + "],\"metallicFactor\":0}" +

@@ -1,5 +1,7 @@
 #include "engine/scene/reflect.hpp"
 
+#include <cmath>
+#include <limits>
 #include <map>
 
 #include "engine/core/log.hpp"
@@ -22,44 +24,69 @@ std::shared_ptr<void> LoadContext::loadResource(const std::type_info& type, cons
 
 namespace detail {
 
+bool readFloat(const Json& j, float& out) {
+  if (!j.is_number()) return false;
+  const double d = j.get<double>();
+  // Beyond FLT_MAX the conversion has no float to land on (1e300 would become infinite).
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
 bool readFloats(const Json& j, float* out, int n, int minCount) {
+  if (n < 1 || n > 4) return false;
+  // Read aside first, so that a value that fails halfway leaves `out` as it was. Entries the
+  // text does not give are not touched (nor read: callers may pass them uninitialised).
+  float got[4] = {0, 0, 0, 0};
+  bool given[4] = {false, false, false, false};
   if (j.is_array()) {
     if (static_cast<int>(j.size()) < minCount || static_cast<int>(j.size()) > n) return false;
     for (std::size_t i = 0; i < j.size(); ++i) {
-      if (!j[i].is_number()) return false;
-      out[i] = j[i].get<float>();
+      if (!readFloat(j[i], got[i])) return false;
+      given[i] = true;
     }
-    return true;
-  }
-  if (j.is_number() && n == 1) {
-    out[0] = j.get<float>();
-    return true;
-  }
-  if (j.is_object()) {
+  } else if (j.is_number() && n == 1) {
+    if (!readFloat(j, got[0])) return false;
+    given[0] = true;
+  } else if (j.is_object()) {
     static const char* kKeys[][4] = {{"x", "y", "z", "w"}, {"r", "g", "b", "a"}};
+    bool read = false;
     for (auto& keys : kKeys) {
       int found = 0;
       for (int i = 0; i < n; ++i) {
+        given[i] = false;
         auto it = j.find(keys[i]);
         if (it == j.end()) continue;
-        if (!it->is_number()) return false;
-        out[i] = it->get<float>();
+        if (!readFloat(*it, got[i])) return false;
+        given[i] = true;
         ++found;
       }
-      if (found >= minCount) return true;
+      if (found >= minCount) {
+        read = true;
+        break;
+      }
     }
+    if (!read) return false;
+  } else {
+    return false;
   }
-  return false;
+  for (int i = 0; i < n; ++i)
+    if (given[i]) out[i] = got[i];
+  return true;
 }
 
 bool parseRefJson(const Json& j, LoadContext& ctx, RefTarget& out) {
   out = {};
   if (j.is_null()) return true;
-  if (j.is_number_integer()) {
-    out.id = j.get<int>();
-  } else if (j.is_object() && j.contains("ref") && j["ref"].is_number_integer()) {
-    out.id = j["ref"].get<int>();
-    if (j.contains("component") && j["component"].is_string()) out.component = j["component"].get<std::string>();
+  // Ids are whole numbers: 1.5 or an id beyond int is a bad value, not some other object.
+  if (j.is_number()) {
+    if (!readWhole(j, out.id)) return false;
+  } else if (j.is_object() && j.contains("ref")) {
+    if (!readWhole(j["ref"], out.id)) return false;
+    if (auto it = j.find("component"); it != j.end()) {
+      if (!it->is_string()) return false;
+      out.component = it->get<std::string>();
+    }
   } else {
     return false;
   }

@@ -14,7 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -38,7 +41,8 @@ using Json = nlohmann::json;
 class Resources;
 
 // What a field reader needs while loading a file: local references, resources, and where to
-// report problems ("path: object: component: field: what").
+// report problems ("path: object: component: field: what"). Inside a record field `where` also
+// names the record ("...: Hull: loadouts[2]"), so a bad value deep in a list can be found.
 struct LoadContext {
   Resources* resources = nullptr;
   std::string path;
@@ -82,6 +86,16 @@ std::optional<E> enumFromName(std::string_view name) {
     if (n == name) return static_cast<E>(v);
   return std::nullopt;
 }
+// True when `value` is one of the named members; enumerations without names accept any value
+// of their underlying type.
+template <class E>
+bool enumHasValue(long long value) {
+  const auto names = EnumNames<E>::names();
+  if (names.empty()) return true;
+  for (auto& [n, v] : names)
+    if (v == value) return true;
+  return false;
+}
 template <class E>
 std::string_view enumName(E value) {
   for (auto& [n, v] : EnumNames<E>::names())
@@ -109,6 +123,38 @@ template <class T>
 struct IsShared<std::shared_ptr<T>> : std::true_type {};
 
 namespace detail {
+// A JSON number as a whole number of type I: integers within I's range, and numbers written
+// with a fraction part or an exponent only when they are whole and in range (3.0, 1e3). False,
+// leaving `out` alone, for anything else: text, 1.5, 1e20 for an int, -1 for an unsigned.
+template <class I>
+bool readWhole(const Json& j, I& out) {
+  static_assert(std::is_integral_v<I> && !std::is_same_v<I, bool>);
+  if (j.is_number_unsigned()) {
+    const auto u = j.get<std::uint64_t>();
+    if (!std::in_range<I>(u)) return false;
+    out = static_cast<I>(u);
+    return true;
+  }
+  if (j.is_number_integer()) {
+    const auto i = j.get<std::int64_t>();
+    if (!std::in_range<I>(i)) return false;
+    out = static_cast<I>(i);
+    return true;
+  }
+  if (!j.is_number_float()) return false;
+  const double d = j.get<double>();
+  if (!std::isfinite(d) || std::trunc(d) != d) return false;
+  // Both limits are exact in double for every integer type up to 64 bits: -2^(n-1) or 0, 2^n.
+  constexpr double lo = static_cast<double>(std::numeric_limits<I>::min());
+  constexpr double hi = static_cast<double>(std::numeric_limits<I>::max()) + 1.0;
+  if (d < lo || d >= hi) return false;
+  out = static_cast<I>(d);
+  return true;
+}
+// A JSON number that fits a float (finite, at most FLT_MAX in size; 1e300 does not).
+bool readFloat(const Json& j, float& out);
+// n floats from [a, b, ...] (at least minCount of them) or {"x", "y", ...} / {"r", "g", ...}.
+// All or nothing: `out` changes only when every value read.
 bool readFloats(const Json& j, float* out, int n, int minCount);
 // A reference in a file: {"ref": id} or {"ref": id, "component": "Type"} (or a bare id).
 struct RefTarget {
@@ -127,13 +173,20 @@ template <class T>
 struct FieldCodec {
   static bool read(const Json& j, T& v, LoadContext& ctx) {
     if constexpr (std::is_same_v<T, bool>) {
-      if (j.is_boolean()) v = j.get<bool>();
-      else if (j.is_number_integer()) v = j.get<int>() != 0;
-      else return false;
+      if (j.is_boolean()) {
+        v = j.get<bool>();
+        return true;
+      }
+      // 0 and 1 stand for false and true; any other number is more likely a wrong field.
+      int i = 0;
+      if (!detail::readWhole(j, i) || (i != 0 && i != 1)) return false;
+      v = i != 0;
       return true;
     } else if constexpr (std::is_enum_v<T>) {
-      if (j.is_number_integer()) {
-        v = static_cast<T>(j.get<int>());
+      if (j.is_number()) {
+        std::underlying_type_t<T> raw{};
+        if (!detail::readWhole(j, raw) || !enumHasValue<T>(static_cast<long long>(raw))) return false;
+        v = static_cast<T>(raw);
         return true;
       }
       if (j.is_string()) {
@@ -144,12 +197,14 @@ struct FieldCodec {
       }
       return false;
     } else if constexpr (std::is_integral_v<T>) {
-      if (!j.is_number()) return false;
-      v = static_cast<T>(j.get<double>());
-      return true;
+      return detail::readWhole(j, v);
+    } else if constexpr (std::is_same_v<T, float>) {
+      return detail::readFloat(j, v);
     } else if constexpr (std::is_floating_point_v<T>) {
       if (!j.is_number()) return false;
-      v = static_cast<T>(j.get<double>());
+      const double d = j.get<double>();
+      if (!std::isfinite(d)) return false;
+      v = static_cast<T>(d);
       return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
       if (!j.is_string()) return false;
@@ -165,6 +220,8 @@ struct FieldCodec {
       float f[4] = {0, 0, 0, 1};
       if (j.is_array() && j.size() == 4) {
         if (!detail::readFloats(j, f, 4, 4)) return false;
+        // A zero quaternion is no rotation at all (normalising would quietly make it none).
+        if (f[0] == 0 && f[1] == 0 && f[2] == 0 && f[3] == 0) return false;
         v = Quat{f[0], f[1], f[2], f[3]}.normalized();
         return true;
       }
@@ -194,17 +251,28 @@ struct FieldCodec {
       v = std::move(c);
       return true;
     } else if constexpr (IsVector<T>::value) {
+      // One unreadable entry rejects the list: a list with a hole or a made-up entry would
+      // shift or invent the meaning of the others.
+      using Item = typename T::value_type;
       if (!j.is_array()) return false;
       T out;
       out.reserve(j.size());
-      bool ok = true;
-      for (auto& e : j) {
-        typename T::value_type item{};
-        if (!FieldCodec<typename T::value_type>::read(e, item, ctx)) ok = false;
+      for (std::size_t i = 0; i < j.size(); ++i) {
+        Item item{};
+        bool ok = false;
+        if constexpr (ReflectedStruct<Item>) {
+          // Records report their own bad fields; name the entry they are in.
+          LoadContext entry = ctx;
+          entry.where += "[" + std::to_string(i) + "]";
+          ok = FieldCodec<Item>::read(j[i], item, entry);
+        } else {
+          ok = FieldCodec<Item>::read(j[i], item, ctx);
+        }
+        if (!ok) return false;
         out.push_back(std::move(item));
       }
       v = std::move(out);
-      return ok;
+      return true;
     } else if constexpr (IsRef<T>::value) {
       using Target = std::remove_cvref_t<decltype(*std::declval<T>().get())>;
       detail::RefTarget rt;
@@ -263,6 +331,29 @@ struct FieldCodec {
   static bool readStruct(const Json& j, T& v, LoadContext& ctx);
   static void copyStruct(T& dst, const T& src, const CopyContext& cc);
 };
+
+namespace detail {
+template <class F>
+concept HoldsRecords = ReflectedStruct<F> || (IsVector<F>::value && ReflectedStruct<typename F::value_type>);
+
+// Reads the value of field `name` into `field` only when all of it reads, so a bad value keeps
+// what the field had (its default). The problems of records inside are named after the field.
+template <class F>
+bool readField(const std::string& name, const Json& j, F& field, LoadContext& ctx) {
+  F value = field;
+  bool ok = false;
+  if constexpr (HoldsRecords<F>) {
+    LoadContext inner = ctx;
+    inner.where += (inner.where.empty() ? "" : ": ") + name;
+    ok = FieldCodec<F>::read(j, value, inner);
+  } else {
+    ok = FieldCodec<F>::read(j, value, ctx);
+  }
+  if (!ok) return false;
+  field = std::move(value);
+  return true;
+}
+}  // namespace detail
 
 // One field of a component class.
 struct FieldInfo {
@@ -379,8 +470,8 @@ class TypeBuilder {
   TypeBuilder& field(std::string name, F T::*member) {
     info_.fields.push_back(FieldInfo{
         name,
-        [member](Component& c, const Json& j, LoadContext& ctx) {
-          return FieldCodec<F>::read(j, static_cast<T&>(c).*member, ctx);
+        [member, name](Component& c, const Json& j, LoadContext& ctx) {
+          return detail::readField(name, j, static_cast<T&>(c).*member, ctx);
         },
         [member](Component& dst, const Component& src, const CopyContext& cc) {
           FieldCodec<F>::copy(static_cast<T&>(dst).*member, static_cast<const T&>(src).*member, cc);
@@ -432,6 +523,8 @@ class TypeBuilder {
 };
 
 // Field table of a plain struct used inside component fields (lists of records in content).
+// A record reads field by field like a component: a bad or unknown field is reported and the
+// rest of the record still loads.
 template <class S>
 class StructBuilder {
  public:
@@ -443,8 +536,8 @@ class StructBuilder {
   template <class F>
   StructBuilder& field(std::string name, F S::*member) {
     entries.push_back(Entry{name,
-                            [member](S& s, const Json& j, LoadContext& ctx) {
-                              return FieldCodec<F>::read(j, s.*member, ctx);
+                            [member, name](S& s, const Json& j, LoadContext& ctx) {
+                              return detail::readField(name, j, s.*member, ctx);
                             },
                             [member](S& d, const S& s, const CopyContext& cc) {
                               FieldCodec<F>::copy(d.*member, s.*member, cc);
@@ -467,20 +560,17 @@ bool FieldCodec<T>::readStruct(const Json& j, T& v, LoadContext& ctx) {
   if constexpr (ReflectedStruct<T>) {
     if (!j.is_object()) return false;
     const auto& table = StructBuilder<T>::table();
-    bool ok = true;
     for (auto it = j.begin(); it != j.end(); ++it) {
       bool known = false;
       for (auto& e : table.entries) {
         if (e.name != it.key()) continue;
         known = true;
-        if (!e.read(v, it.value(), ctx)) {
-          ctx.problem("bad value for \"" + it.key() + "\": " + it.value().dump());
-          ok = false;
-        }
+        if (!e.read(v, it.value(), ctx)) ctx.problem("bad value for \"" + it.key() + "\": " + it.value().dump());
       }
       if (!known) ctx.problem("unknown field \"" + it.key() + "\"");
     }
-    return ok;
+    // Its problems are reported above, each naming its own field.
+    return true;
   } else {
     return false;
   }

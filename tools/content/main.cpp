@@ -1,9 +1,12 @@
 // aerodrome-content: build-time content tools.
 //   check   loads every scene and template of the content folders and reports unknown
-//           component types and fields, bad values, dangling references and missing resources.
+//           component types and fields, bad values (the wrong kind, numbers outside the field's
+//           range such as 1e20 or 1.5 for a whole number, or a number that is no member of an
+//           enumeration), dangling references and missing resources. Any report fails the check.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 
 #include "engine/app/engine.hpp"
@@ -42,12 +45,19 @@ int check(const std::vector<std::string>& roots) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Aerodrome content tools"};
-  app.require_subcommand(1);
-  std::vector<std::string> roots;
-  auto* checkCmd = app.add_subcommand("check", "Validate every scene and template");
-  checkCmd->add_option("--content", roots, "A content folder (repeatable); default: the built-in ones");
-  CLI11_PARSE(app, argc, argv);
-  if (checkCmd->parsed()) return check(roots);
-  return 0;
+  // Content faults are reported, never thrown; what could still throw (no memory, a folder
+  // that cannot be listed) ends the run as a failure with its reason instead of an abort.
+  try {
+    CLI::App app{"Aerodrome content tools"};
+    app.require_subcommand(1);
+    std::vector<std::string> roots;
+    auto* checkCmd = app.add_subcommand("check", "Validate every scene and template");
+    checkCmd->add_option("--content", roots, "A content folder (repeatable); default: the built-in ones");
+    CLI11_PARSE(app, argc, argv);
+    if (checkCmd->parsed()) return check(roots);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "aerodrome-content: stopped: %s\n", e.what());
+    return 2;
+  }
 }

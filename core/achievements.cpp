@@ -4,6 +4,7 @@
 
 #include "core/player.hpp"
 #include "core/trl.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/render/material.hpp"
 #include "engine/res/resources.hpp"
 #include "flight/hull.hpp"
@@ -62,7 +63,7 @@ int Achievements::GetProgress2(int t) {
   if (Player::basicMode && IsAdvancedModeOnly(kind)) return 0;
   switch (kind) {
     case A::destroyPlanes:
-      return destroyedFighters + destroyedBombers;
+      return eng::saturatingAdd(destroyedFighters, destroyedBombers);
     case A::destroyFighters:
       return destroyedFighters;
     case A::destroyBombers:
@@ -95,7 +96,9 @@ bool Achievements::IsAdvancedModeOnly(eAchievementType t) {
          advancedModeAchievements.end();
 }
 
-int Achievements::GetProgress(int t) { return std::max(0, GetProgress2(t) - aBaseGoal[static_cast<std::size_t>(t)]); }
+int Achievements::GetProgress(int t) {
+  return std::max(0, eng::saturatingSub(GetProgress2(t), aBaseGoal[static_cast<std::size_t>(t)]));
+}
 
 float Achievements::GetProgressF(int t) {
   const int p = GetProgress(t);
@@ -137,21 +140,20 @@ std::string Achievements::GetDescription(int t) {
 }
 
 void Achievements::HullDestroyed(const Hull& h) {
+  // Counters of a long career stop at the int limit rather than wrap.
+  const auto countOne = [](int& counter) { counter = eng::saturatingAdd(counter, 1); };
   switch (h.hullType) {
     case eHull::vehicle:
-      ++destroyedVechicles;
+      countOne(destroyedVechicles);
       break;
     case eHull::plane:
-      if (h.radarType == eRadarType::diamond)
-        ++destroyedBombers;
-      else
-        ++destroyedFighters;
+      countOne(h.radarType == eRadarType::diamond ? destroyedBombers : destroyedFighters);
       break;
     case eHull::ship:
-      ++destroyedShips;
+      countOne(destroyedShips);
       break;
     case eHull::building:
-      ++destroyedStructures;
+      countOne(destroyedStructures);
       break;
     default:
       break;  // balloons and bridges count nothing
@@ -159,7 +161,7 @@ void Achievements::HullDestroyed(const Hull& h) {
 }
 
 void Achievements::EndMission(bool solo) {
-  if (solo) ++finishedMissionsSolo;
+  if (solo) finishedMissionsSolo = eng::saturatingAdd(finishedMissionsSolo, 1);
 }
 
 void Achievements::ResetValues() {

@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/player.hpp"
 #include "core/trl.hpp"
 #include "engine/core/log.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/render/text_mesh.hpp"
 #include "ui/mui_message.hpp"
@@ -69,7 +71,8 @@ std::optional<eng::DateTime> DailyReward::ParseSortable(std::string_view s) {
       !readNumber(s.substr(11, 2), t.hour) || !readNumber(s.substr(14, 2), t.minute) ||
       !readNumber(s.substr(17, 2), t.second))
     return std::nullopt;
-  if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.hour > 23 || t.minute > 59 || t.second > 59)
+  if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.hour < 0 || t.hour > 23 || t.minute < 0 ||
+      t.minute > 59 || t.second < 0 || t.second > 59)
     return std::nullopt;
   const eng::DateTime n = eng::normalizedDate(t);
   if (n.day != t.day) return std::nullopt;  // 31 April and the like
@@ -114,10 +117,17 @@ void DailyReward::UpdateReward() {
   if (due && currRewardSum == 0) {
     std::optional<eng::DateTime> waitingSince;
     if (store().has(kCurrDateKey)) waitingSince = ParseSortable(store().getString(kCurrDateKey));
-    if (waitingSince && waitingSince->dayOfYear == now.dayOfYear)
-      currRewardSum = store().getInt(kCurrSumKey);
-    else
-      currRewardSum = initialReward;
+    currRewardSum = initialReward;
+    if (waitingSince && waitingSince->dayOfYear == now.dayOfYear) {
+      // Only a sum the game could have written is taken: a text, or 0 or less (which would make
+      // a claim pay nothing or take gold), counts as a fresh start like an unreadable date.
+      const int stored = store().getInt(kCurrSumKey, 0);
+      if (stored >= 1)
+        currRewardSum = stored;
+      else
+        eng::log::warn("DailyReward: \"{}\" holds no sum of 1 or more; the reward starts at {}", kCurrSumKey,
+                       initialReward);
+    }
     currRewardDate = now;
   }
 
@@ -143,7 +153,8 @@ void DailyReward::SaveCurrRewardDate() { writeCurrRewardDate(currRewardDate); }
 
 void DailyReward::OnClaimDailyReward() {
   SaveCurrRewardDate();
-  const int claimed = currRewardSum;
+  // A claim only ever pays.
+  const int claimed = std::max(currRewardSum, 0);
   Player::AddGold(claimed);
   Player::Save();
   currRewardSum = 0;
@@ -162,7 +173,7 @@ void DailyReward::OnCloseDailyRewardWindow() {
 
 void DailyReward::FinishedMission() {
   if (currRewardSum <= 0) return;
-  currRewardSum += rewardPerMission;
+  currRewardSum = eng::saturatingAdd(currRewardSum, rewardPerMission);
   store().setString(kCurrDateKey, ToSortable(currRewardDate));
   store().setInt(kCurrSumKey, currRewardSum);
   if (!store().save()) eng::log::error("DailyReward: the preferences could not be written");

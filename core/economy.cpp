@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/math/mathf.hpp"
+
 void Economy::NotifyNewCareer() {
   // Copied first: a listener may register or drop listeners while it runs.
   const auto listeners = newCareerListeners;
@@ -9,17 +11,18 @@ void Economy::NotifyNewCareer() {
     if (fn) fn();
 }
 
-int Economy::Truncate(float value) { return static_cast<int>(value); }
+int Economy::Truncate(float value) { return eng::truncToInt(value); }
 
 int Economy::RoundHalfToEven(double value) {
   // Written out rather than left to the floating-point rounding mode, which another library
-  // could have changed.
+  // could have changed. Beyond the int range (or NaN) the result saturates like every
+  // conversion of the game.
   const double lower = std::floor(value);
   const double diff = value - lower;
-  if (diff > 0.5) return static_cast<int>(lower) + 1;
-  if (diff < 0.5) return static_cast<int>(lower);
-  const auto l = static_cast<long long>(lower);
-  return static_cast<int>(l % 2 == 0 ? l : l + 1);
+  const auto l = eng::saturatingTrunc<long long>(lower);
+  long long r = l;
+  if (diff > 0.5 || (diff == 0.5 && l % 2 != 0)) r = eng::saturatingAdd(l, 1LL);
+  return eng::saturatingCast<int>(r);
 }
 
 int Economy::BankCommission(int value, int percent) {

@@ -40,8 +40,10 @@ class Economy {
   static void NotifyNewCareer();
 
   // A single-precision price truncated toward zero, the way every price of the game is cut.
+  // A price of stored values can lie beyond the int range: it stops at the limit (NaN gives 0).
   [[nodiscard]] static int Truncate(float value);
-  // value rounded to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
+  // value rounded to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4);
+  // saturating like Truncate.
   [[nodiscard]] static int RoundHalfToEven(double value);
   // The bank's commission on an amount: value x percent / 100, rounded half to even; 0 when the
   // percentage is 0 or less.

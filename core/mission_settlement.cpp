@@ -1,11 +1,13 @@
 // The settlement of a finished mission and the base rules it uses (fuel of the planes that
 // fly, crew, upkeep, healing and repair), as members of the career.
+#include <algorithm>
 #include <cstddef>
 
 #include "core/economy.hpp"
 #include "core/player.hpp"
 #include "core/premium.hpp"
 #include "engine/core/log.hpp"
+#include "engine/math/mathf.hpp"
 #include "missions/mission_generator.hpp"
 
 void Player::EndMission() {
@@ -15,7 +17,7 @@ void Player::EndMission() {
     eng::log::info("Player.EndMission() - test mode");
     return;
   }
-  if (!MissionGenerator::customMission) ++finishedMissions;
+  if (!MissionGenerator::customMission) finishedMissions = eng::saturatingAdd(finishedMissions, 1);
 
   struct Spent {
     bool armed;
@@ -36,7 +38,7 @@ void Player::EndMission() {
 
   const int fuel = GetFuelAmountForPlanes();
   eng::log::info("Player.EndMission() - deduct fuel:{}", fuel);
-  AddFuel(-fuel);
+  AddFuel(eng::saturatingSub(0, fuel));
 
   // From the last resource to the first; a reward of 0 or less is never subtracted.
   const auto& reward = MissionGenerator::reward;
@@ -58,20 +60,27 @@ int Player::GetFuelAmountForPlanes() {
   if (basicMode || planes.empty()) return 0;
   int sum = 0;
   for (const auto& p : planes)
-    if (p && p->state == ePlaneState::fly && p->HasPilots()) sum += p->GetFuel();
+    if (p && p->state == ePlaneState::fly && p->HasPilots()) sum = eng::saturatingAdd(sum, p->GetFuel());
   if (MissionGenerator::IsOurBaseMission()) sum /= 10;
   return sum;
 }
 
+// Structure counts have no upper limit in a save, so the sums stop at the int limit.
 int Player::GetCrewCount() {
-  return 4 * GetBuildingsCount(eBuilding::hangar) + 6 * GetBuildingsCount(eBuilding::workshop) +
-         3 * GetBuildingsCount(eBuilding::aa) + (GetBuildingsCount(eBuilding::baloon) >= 1 ? 18 : 10);
+  using eng::saturatingAdd, eng::saturatingMul;
+  int crew = saturatingMul(4, GetBuildingsCount(eBuilding::hangar));
+  crew = saturatingAdd(crew, saturatingMul(6, GetBuildingsCount(eBuilding::workshop)));
+  crew = saturatingAdd(crew, saturatingMul(3, GetBuildingsCount(eBuilding::aa)));
+  return saturatingAdd(crew, GetBuildingsCount(eBuilding::baloon) >= 1 ? 18 : 10);
 }
 
 int Player::BaseCost() {
   const float share = (100.0f - 10.0f * static_cast<float>(GetSkill(eSkills::baseCosts))) / 100.0f;
-  const int people = 3 * GetCrewCount() + 10 * GetPlanesCount() + 5 * GetPilotsCount();
-  return Economy::Truncate(share * static_cast<float>(people));
+  using eng::saturatingAdd, eng::saturatingMul;
+  const int crewAndPlanes = saturatingAdd(saturatingMul(3, GetCrewCount()), saturatingMul(10, GetPlanesCount()));
+  const int people = saturatingAdd(crewAndPlanes, saturatingMul(5, GetPilotsCount()));
+  // Skill levels beyond the screens' limit would make the share negative: the upkeep never pays.
+  return std::max(Economy::Truncate(share * static_cast<float>(people)), 0);
 }
 
 bool Player::HealAll() {

@@ -1,7 +1,9 @@
 #include "core/mui_data.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <fmt/format.h>
+#include <limits>
 
 #include "core/game_config.hpp"
 #include "core/text_rules.hpp"
@@ -75,6 +77,13 @@ void MUI_data::Load() {
     std::string piece(pieces[i]);
     std::replace(piece.begin(), piece.end(), ',', '.');
     const auto v = textrules::parseInvariantNumber(piece);
+    // A number no float can hold reads as 0 like one that does not parse, but it is reported:
+    // the game never writes such a value.
+    if (v && std::abs(*v) > static_cast<double>(std::numeric_limits<float>::max())) {
+      eng::log::warn("MUI_data: value {} \"{}\" is beyond the float range; read as 0", i, pieces[i]);
+      statesF[i] = 0.0f;
+      continue;
+    }
     statesF[i] = v ? static_cast<float>(*v) : 0.0f;
   }
   ready = true;

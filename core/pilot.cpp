@@ -6,6 +6,7 @@
 #include "core/player.hpp"
 #include "core/trl.hpp"
 #include "engine/core/log.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/math/random.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/texture.hpp"
@@ -34,7 +35,7 @@ void Pilot::AddSkill(int i) {
 
 int Pilot::GetSkillsSum() const {
   int sum = 0;
-  for (int s : skills) sum += s;
+  for (int s : skills) sum = eng::saturatingAdd(sum, s);
   return sum;
 }
 
@@ -49,8 +50,11 @@ void Pilot::BasicMode_UpgradeOneSkill() {
 
 int Pilot::RecruitPrice() const {
   using S = ePilotSkill;
-  return 15 * GetSkill(S::fighterPilot) + 20 * GetSkill(S::bomberPilot) +
-         10 * (GetSkill(S::gunner) + GetSkill(S::bombardier));
+  using eng::saturatingAdd, eng::saturatingMul;
+  const int fighter = saturatingMul(15, GetSkill(S::fighterPilot));
+  const int bomber = saturatingMul(20, GetSkill(S::bomberPilot));
+  const int crew = saturatingMul(10, saturatingAdd(GetSkill(S::gunner), GetSkill(S::bombardier)));
+  return saturatingAdd(saturatingAdd(fighter, bomber), crew);
 }
 
 ePilotState Pilot::GetState() const {

@@ -7,6 +7,7 @@
 #include "core/pause_manager.hpp"
 #include "core/trl.hpp"
 #include "engine/core/log.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/math/random.hpp"
 #include "engine/res/template.hpp"
 #include "missions/mission_generator.hpp"
@@ -187,7 +188,7 @@ int Player::NewPlaneColorID(eNation n) {
                             : static_cast<int>(n);
   int row = nationRow * 8;
   if (MissionGenerator::areaType == eCondition::winter) row += 4;
-  return kPresets[static_cast<std::size_t>(row + r)];
+  return kPresets[static_cast<std::size_t>(row) + static_cast<std::size_t>(r)];
 }
 
 // ---- resources ----
@@ -203,7 +204,8 @@ void addCash(eCash t, int amount) {
   auto& cash = Player::cash;
   const auto i = static_cast<std::size_t>(t);
   if (i >= cash.size()) return;  // no career yet
-  cash[i] = std::max(cash[i] + amount, 0);
+  // Stored amounts can be anywhere up to the int limit: the sum stops there instead of wrapping.
+  cash[i] = std::max(eng::saturatingAdd(cash[i], amount), 0);
 }
 }  // namespace
 
@@ -239,7 +241,7 @@ void Player::FillGold(int i) {
 void Player::AddGold() { AddGold(50); }
 void Player::AddExp() { AddExp(50); }
 
-int Player::GetFuelCapacity() { return fuelInTank * GetBuildingsCount(eBuilding::fuelTank); }
+int Player::GetFuelCapacity() { return eng::saturatingMul(fuelInTank, GetBuildingsCount(eBuilding::fuelTank)); }
 
 // ---- prices and exchange ----
 
@@ -249,17 +251,18 @@ float boosterFactor() { return Economy::HasBooster(eBooster::econom) ? 1.5f : 1.
 
 int Player::SilverPrice() {
   if (skills.empty()) return 15;
-  return Economy::Truncate(boosterFactor() * static_cast<float>(3 * GetSkill(eSkills::silverPrice) + 15));
+  // In floating point: the level may be anything in memory, and 3 x level must not overflow.
+  return Economy::Truncate(boosterFactor() * (3.0f * static_cast<float>(GetSkill(eSkills::silverPrice)) + 15.0f));
 }
 
 int Player::FuelPrice() {
   if (skills.empty()) return 10;
-  return Economy::Truncate(boosterFactor() * static_cast<float>(3 * GetSkill(eSkills::fuelPrice) + 10));
+  return Economy::Truncate(boosterFactor() * (3.0f * static_cast<float>(GetSkill(eSkills::fuelPrice)) + 10.0f));
 }
 
 int Player::GoldFuelPrice() {
   if (skills.empty()) return 60;
-  return Economy::Truncate(boosterFactor() * static_cast<float>(10 * GetSkill(eSkills::goldPrice) + 60));
+  return Economy::Truncate(boosterFactor() * (10.0f * static_cast<float>(GetSkill(eSkills::goldPrice)) + 60.0f));
 }
 
 void Player::Exchange(int i) {
@@ -283,13 +286,13 @@ void Player::Exchange(int i) {
         MessageBox::Show(Trl::Get("t_NoSilver"));
         return;
       }
-      if (GetFuel() + FuelPrice() > GetFuelCapacity()) return noStorage();
+      if (eng::saturatingAdd(GetFuel(), FuelPrice()) > GetFuelCapacity()) return noStorage();
       AddSilver(-5);
       AddFuel(FuelPrice());
       return;
     case 2:
       if (GetGold() <= 0) return noGold();
-      if (GetFuel() + GoldFuelPrice() > GetFuelCapacity()) return noStorage();
+      if (eng::saturatingAdd(GetFuel(), GoldFuelPrice()) > GetFuelCapacity()) return noStorage();
       AddGold(-1);
       AddFuel(GoldFuelPrice());
       return;
@@ -316,12 +319,13 @@ int Player::GetBuildingsCount(int t) {
 void Player::UpgradeStructure(eBuilding type) {
   const int t = idx(type);
   if (t < 0 || t >= static_cast<int>(structures.size())) return;
-  ++structures[static_cast<std::size_t>(t)];
+  int& count = structures[static_cast<std::size_t>(t)];
+  count = eng::saturatingAdd(count, 1);
 }
 
 int Player::GetAllStructuresCount() {
   int sum = 0;
-  for (int s : structures) sum += s;
+  for (int s : structures) sum = eng::saturatingAdd(sum, s);
   return sum;
 }
 
@@ -335,7 +339,7 @@ int Player::GetSkill(eSkills s) {
 
 int Player::GetSkillsNum() {
   int sum = 0;
-  for (int s : skills) sum += s;
+  for (int s : skills) sum = eng::saturatingAdd(sum, s);
   return sum;
 }
 
@@ -344,7 +348,8 @@ int Player::GetAllSkillsCount() { return skills.empty() ? 0 : GetSkillsNum(); }
 void Player::AddSkill(eSkills skillNum) {
   const int i = idx(skillNum);
   if (i < 0 || i >= static_cast<int>(skills.size())) return;
-  ++skills[static_cast<std::size_t>(i)];
+  int& level = skills[static_cast<std::size_t>(i)];
+  level = eng::saturatingAdd(level, 1);
 }
 
 // ---- owned planes ----
@@ -411,7 +416,7 @@ int Player::GetPossibleToDoPlanesUpgradesCount() {
     for (int j = 0; j <= lastIndex; ++j) {
       if (j == static_cast<int>(eUpgrade::cannonAmmp20mm) && !cannon20mm) continue;
       if (j == static_cast<int>(eUpgrade::cannonCooling) && !cannonCooling) continue;
-      open += std::max(PlayerPlane::kMaxUpgrade - p->GetUpgrade(j), 0);
+      open = eng::saturatingAdd(open, std::max(eng::saturatingSub(PlayerPlane::kMaxUpgrade, p->GetUpgrade(j)), 0));
     }
   }
   return open;
@@ -456,7 +461,8 @@ int Player::GetBankNationsExchangeGold() { return bankCounter(); }
 void Player::TransferGoldToBankNationsExchange(int val) {
   if (val <= 0 || GetGold() < val) return;
   AddGold(-val);
-  bankCounter() += val - Economy::BankCommission(val, Economy::bankNationsExchangeCommisionPercent);
+  bankCounter() = eng::saturatingAdd(bankCounter(),
+                                     val - Economy::BankCommission(val, Economy::bankNationsExchangeCommisionPercent));
 }
 
 void Player::TransferGoldFromBankNationsExchange(int val) {
@@ -503,7 +509,7 @@ eng::Task Player::StartupTask() {
 
   int excess = 0;
   if (advancedMode) {
-    excess = GetFuel() - GetFuelCapacity();
+    excess = eng::saturatingSub(GetFuel(), GetFuelCapacity());
     if (excess > 0) {
       AddFuel(-excess);
       // A career with a single tank could not have avoided the overflow: it gets something back.

@@ -17,6 +17,7 @@
 
 #include "core/pilot.hpp"
 #include "core/player_plane.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/scene/reflect.hpp"
 #include "online/cloud_save_game_interface.hpp"
 
@@ -268,7 +269,8 @@ class Player : public eng::Component {
   [[nodiscard]] static std::string GetCommonSaveString(bool emptySaveUID);
   // Stores the common record (loading the stored values first when not loaded in this run).
   static void SaveCommon();
-  static void RaiseChangesCounter() { ++changesCounter; }
+  // One more change; the counter stops at the int limit (a stored one can start anywhere).
+  static void RaiseChangesCounter() { changesCounter = eng::saturatingAdd(changesCounter, 1); }
   // Reads the stored common record into the values; false (defaults) when there is none.
   static bool LoadCommon();
   // Every common value to its reset value; commonDataInitialized false.

@@ -13,6 +13,7 @@
 #include "core/trl.hpp"
 #include "editor/mission_editor.hpp"
 #include "engine/core/log.hpp"
+#include "engine/math/mathf.hpp"
 #include "missions/custom_campaign_data.hpp"
 #include "online/cloud_save_controller.hpp"
 #include "online/cloud_save_game.hpp"
@@ -233,19 +234,17 @@ std::string Player::GetSavePreview(const std::string& gameplay) {
         if (!j->contains(field)) continue;
         int missions = 0, planesCount = 0, pilotsCount = 0, gold = 0;
         GetSaveInfo((*j)[field].get<std::string>(), missions, planesCount, pilotsCount, gold);
-        c[mode][0] += 1;
-        c[mode][1] += missions;
-        c[mode][2] += planesCount;
-        c[mode][3] += pilotsCount;
-        c[mode][4] += gold;
+        // Summaries come from outside: the sums stop at the int limit.
+        const int values[5] = {1, missions, planesCount, pilotsCount, gold};
+        for (int k = 0; k < 5; ++k) c[mode][k] = eng::saturatingAdd(c[mode][k], values[k]);
       }
   }
   bool empty[2];
   for (int mode = 0; mode < 2; ++mode) {
     int sum = 0;
-    for (int x : c[mode]) sum += x;
+    for (int x : c[mode]) sum = eng::saturatingAdd(sum, x);
     empty[mode] = sum <= 0;
-    c[mode][4] += bank[mode];
+    c[mode][4] = eng::saturatingAdd(c[mode][4], bank[mode]);
   }
   std::string out;
   for (int line = 0; line < 5; ++line) {

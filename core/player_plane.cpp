@@ -1,10 +1,12 @@
 #include "core/player_plane.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/economy.hpp"
 #include "core/player.hpp"
 #include "engine/core/log.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/math/random.hpp"
 #include "engine/res/resources.hpp"
 #include "engine/res/template.hpp"
@@ -149,7 +151,7 @@ int PlayerPlane::GetUpgrade(int i) const {
   const int seat0 = GetPilotID(0);
   PilotPtr pilot = seat0 >= 0 ? Player::GetPilot(seat0) : nullptr;
   if (!pilot) return 0;
-  return std::clamp(pilot->GetSkillsSum() - 1, 0, kMaxUpgrade);
+  return std::clamp(eng::saturatingSub(pilot->GetSkillsSum(), 1), 0, kMaxUpgrade);
 }
 
 bool PlayerPlane::CanUpgrade(int i) const { return upgrades.empty() || GetUpgrade(i) < kMaxUpgrade; }
@@ -209,11 +211,12 @@ void PlayerPlane::FinishRepair() {
 }
 
 int PlayerPlane::RepairCost() {
-  const int deficit = std::max(GetMaxHP() - HP, 0);
+  const int deficit = std::max(eng::saturatingSub(GetMaxHP(), HP), 0);
   const float s = static_cast<float>(Player::GetSkill(eSkills::repairCosts));
-  int cost = Economy::Truncate((100.0f - 5.0f * s) / 100.0f * static_cast<float>(3 * deficit));
+  int cost = Economy::Truncate((100.0f - 5.0f * s) / 100.0f * static_cast<float>(eng::saturatingMul(3, deficit)));
   if (Economy::HasBooster(eBooster::mechanic)) cost = Economy::Truncate(static_cast<float>(cost) * 0.2f);
-  return cost;
+  // Skill levels beyond the screens' limit would make the share negative: a repair never pays.
+  return std::max(cost, 0);
 }
 
 void PlayerPlane::SetMissionHP(int hp) {
@@ -225,7 +228,8 @@ void PlayerPlane::SetMissionHP(int hp) {
     return;
   }
   HP = std::max(hp, 1);
-  const int pct = HP * 100 / maxHP;
+  // In 64 bits: HP x 100 leaves the int range for hulls of more than 21 million hit points.
+  const int pct = eng::saturatingCast<int>(static_cast<std::int64_t>(HP) * 100 / maxHP);
   if (pct < 90) state = ePlaneState::damaged;
 
   auto& random = eng::Random::global();
@@ -252,6 +256,8 @@ int PlayerPlane::GetFuel() {
 }
 
 int PlayerPlane::GetFuel(const PlaneBody& planeBody) const {
-  const float saving = 1.0f - 0.05f * static_cast<float>(GetUpgrade(eUpgrade::enginePower));
-  return Economy::Truncate(static_cast<float>(planeBody.GetFuel(loadoutID)) * saving);
+  // The level is kept within 0..5 whatever the record holds: a sortie never yields fuel.
+  const int level = std::clamp(GetUpgrade(eUpgrade::enginePower), 0, kMaxUpgrade);
+  const float saving = 1.0f - 0.05f * static_cast<float>(level);
+  return std::max(Economy::Truncate(static_cast<float>(planeBody.GetFuel(loadoutID)) * saving), 0);
 }

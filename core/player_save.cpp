@@ -2,15 +2,21 @@
 // shared by all careers. Both are plain texts in the encrypting store behind SaveWrapper.
 //
 // Readers parse a whole text into local values first and only then replace the career, so a
-// broken text never leaves a half-loaded career behind.
+// broken text never leaves a half-loaded career behind. Every number they take is brought into
+// its field's range as it is read (one warning per field that was outside), so a damaged or
+// edited value cannot carry impossible levels, counts or debts into the career.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/achievements.hpp"
@@ -20,6 +26,7 @@
 #include "core/save_wrapper.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/math/random.hpp"
 #include "missions/mission_generator.hpp"
 #include "missions/tutorial.hpp"
@@ -44,64 +51,134 @@ std::vector<std::string> split(std::string_view s, char sep) {
   }
 }
 
-// A whole signed decimal integer, or none.
-std::optional<int> toInt(std::string_view s) {
-  int v = 0;
-  if (s.empty()) return std::nullopt;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
+// A whole signed decimal integer ("-" allowed, nothing else). A number beyond the range of I is
+// still a number: it reads as the nearer limit with `beyond` set, so that a reader can bring it
+// into its field's range instead of calling the whole text broken.
+template <class I>
+struct Whole {
+  I value{};
+  bool beyond = false;
+};
 
-std::optional<std::uint32_t> toUInt(std::string_view s) {
-  std::uint32_t v = 0;
-  if (s.empty()) return std::nullopt;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-std::optional<std::int64_t> toInt64(std::string_view s) {
+template <class I>
+std::optional<Whole<I>> parseWhole(std::string_view s) {
+  const std::string_view digits = !s.empty() && s.front() == '-' ? s.substr(1) : s;
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
   std::int64_t v = 0;
-  if (s.empty()) return std::nullopt;
+  bool beyond = false;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
+  if (r.ec == std::errc::result_out_of_range) {
+    v = s.front() == '-' ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    beyond = true;
+  } else if (r.ec != std::errc() || r.ptr != s.data() + s.size()) {
+    return std::nullopt;
+  }
+  const I n = eng::saturatingCast<I>(v);
+  return Whole<I>{n, beyond || std::cmp_not_equal(n, v)};
 }
+
+std::optional<int> toInt(std::string_view s) {
+  const auto w = parseWhole<int>(s);
+  return w ? std::optional<int>(w->value) : std::nullopt;
+}
+
+constexpr int kIntMin = std::numeric_limits<int>::min();
+constexpr int kIntMax = std::numeric_limits<int>::max();
+
+// The fields a reader had to bring into their range, one warning per field naming it. The
+// warnings wait until the record is taken: a text that turns out broken changes nothing, and a
+// warning that says "read as" would not be true for it.
+class RangeNotes {
+ public:
+  explicit RangeNotes(std::string record) : record_(std::move(record)) {}
+  // `n` (read from `text`) within lo..hi; noted when it was outside or beyond the type.
+  template <class I>
+  I fit(std::string_view field, const Whole<I>& n, std::string_view text, I lo, I hi) {
+    const I v = std::clamp(n.value, lo, hi);
+    if (n.beyond || v != n.value)
+      lines_.push_back(fmt::format("{}: {} is {}, outside {}..{}; read as {}", record_, field, text, lo, hi, v));
+    return v;
+  }
+  // A field that is not a number and reads as `readAs`.
+  void notANumber(std::string_view field, std::string_view text, long long readAs) {
+    lines_.push_back(fmt::format("{}: {} \"{}\" is not a number; read as {}", record_, field, text, readAs));
+  }
+  // A field that is not a number and ends the reading: what follows keeps its defaults.
+  void stopsAt(std::string_view field, std::string_view text) {
+    lines_.push_back(fmt::format("{}: {} \"{}\" is not a number; the rest is not read", record_, field, text));
+  }
+  void write() const {
+    for (const std::string& line : lines_) eng::log::warn("{}", line);
+  }
+
+ private:
+  std::string record_;
+  std::vector<std::string> lines_;
+};
 
 // Thrown inside the readers when a text breaks the format; never leaves this file.
 struct BrokenSave {
   std::string what;
 };
 
-// Walks the parts of one level of a record, turning every fault into BrokenSave.
+// Walks the parts of one level of a record, turning every fault of the format into BrokenSave
+// and bringing every number into its field's range (noted under `where` + the field's name).
 class Cursor {
  public:
-  explicit Cursor(std::vector<std::string> parts) : parts_(std::move(parts)) {}
+  Cursor(std::vector<std::string> parts, RangeNotes& notes, std::string where = {})
+      : parts_(std::move(parts)), notes_(notes), where_(std::move(where)) {}
   [[nodiscard]] bool has() const { return pos_ < parts_.size(); }
   [[nodiscard]] std::size_t left() const { return parts_.size() - pos_; }
-  const std::string& text(const char* field) {
-    if (!has()) throw BrokenSave{std::string("missing ") + field};
+  const std::string& text(std::string_view field) {
+    if (!has()) throw BrokenSave{fmt::format("missing {}{}", where_, field)};
     return parts_[pos_++];
   }
-  int num(const char* field) {
+  // A number as stored, not yet brought into a range.
+  Whole<int> raw(std::string_view field, std::string* textOut = nullptr) {
     const std::string& t = text(field);
-    const auto v = toInt(t);
-    if (!v) throw BrokenSave{std::string(field) + " is not a number: '" + t + "'"};
+    const auto v = parseWhole<int>(t);
+    if (!v) throw BrokenSave{fmt::format("{}{} is not a number: '{}'", where_, field, t)};
+    if (textOut) *textOut = t;
     return *v;
   }
-  // A count that the rest of the text can hold (each entry needs at least `partsEach` parts).
-  int count(const char* field, std::size_t partsEach) {
-    const int n = num(field);
-    if (n < 0 || static_cast<std::size_t>(n) * partsEach > left())
-      throw BrokenSave{std::string(field) + " out of range: " + std::to_string(n)};
+  int num(std::string_view field, int lo = kIntMin, int hi = kIntMax) {
+    std::string t;
+    const Whole<int> v = raw(field, &t);
+    return notes_.fit(name(field), v, t, lo, hi);
+  }
+  // A flag: "1" or "0"; any other number counts as set when it is above 0.
+  bool flag(std::string_view field) { return num(field, 0, 1) > 0; }
+  // A count that is not negative and that the rest of the text can hold (each entry needs at
+  // least `partsEach` parts).
+  int count(std::string_view field, std::size_t partsEach) {
+    const int n = num(field, 0, kIntMax);
+    if (static_cast<std::size_t>(n) * partsEach > left())
+      throw BrokenSave{fmt::format("{}{} out of range: {}", where_, field, n)};
     return n;
   }
+  [[nodiscard]] std::string name(std::string_view field) const { return where_ + std::string(field); }
 
  private:
   std::vector<std::string> parts_;
+  RangeNotes& notes_;
+  std::string where_;
   std::size_t pos_ = 0;
 };
+
+// Names of the indexed fields, for the warnings.
+constexpr const char* kUpgradeNames[] = {"enginePower", "engineCooling",  "handling",
+                                         "armor",       "cannonAmmp20mm", "cannonCooling"};
+constexpr const char* kBuildingNames[] = {"hangar", "workshop", "barracks", "fuelTank", "baloon", "aa"};
+constexpr const char* kSkillNames[] = {
+    "baseCosts",  "repairCosts", "raiseStructureCosts", "trainingCosts", "missionGold", "missionSilver",
+    "missionExp", "missionFuel", "silverPrice",         "fuelPrice",     "goldPrice"};
+constexpr const char* kCashNames[] = {"gold", "silver", "fuel", "reputation"};
+constexpr const char* kPilotSkillNames[] = {"fighterPilot", "bomberPilot", "gunner", "bombardier"};
+constexpr const char* kAchievementCounterNames[] = {"destroyed fighters",   "destroyed bombers",
+                                                    "destroyed ships",      "destroyed vehicles",
+                                                    "destroyed structures", "missions finished solo"};
+constexpr const char* kChallengeNames[] = {"challenge type", "challenge goal",      "challenge progress",
+                                           "challenge day",  "finished challenges", "challenge reward"};
 
 std::string joinInts(const std::vector<int>& v, std::string& out, char sep) {
   for (int x : v) {
@@ -186,15 +263,26 @@ std::string achievementRecord() {
 
 // ---- reading into local values ----
 
-PlayerPlanePtr readPlane(const std::string& record) {
-  Cursor c(split(record, '|'));
-  auto p = std::make_shared<PlayerPlane>(c.text("plane template"));
+// A plane as read, with its stored hit points: their range needs the plane template, so they
+// are brought into it once the whole text has been read.
+struct ReadPlane {
+  PlayerPlanePtr plane;
+  Whole<int> hp;
+  std::string hpText;
+};
+
+ReadPlane readPlane(const std::string& record, int index, RangeNotes& notes) {
+  Cursor c(split(record, '|'), notes, "plane " + std::to_string(index) + " ");
+  ReadPlane r;
+  auto p = std::make_shared<PlayerPlane>(c.text("template"));
   if (p->templateID.empty()) throw BrokenSave{"plane without template"};
-  if (c.num("upgrade flag") > 0) {
+  if (c.flag("upgrade flag")) {
     p->upgrades.resize(static_cast<std::size_t>(eUpgrade::num));
-    for (int& u : p->upgrades) u = c.num("upgrade level");
+    for (std::size_t u = 0; u < p->upgrades.size(); ++u)
+      p->upgrades[u] = c.num(std::string("upgrade ") + kUpgradeNames[u], 0, PlayerPlane::kMaxUpgrade);
   }
-  p->colorID = c.num("livery preset");
+  // -1 stands for the plane's own livery; presets count from 0.
+  p->colorID = c.num("livery preset", -1);
   const std::string& livery = c.text("own livery");
   if (livery != "0") {
     auto setup = std::make_shared<PlaneColorSetup>();
@@ -202,41 +290,46 @@ PlayerPlanePtr readPlane(const std::string& record) {
     if (!setup->LoadFromString(livery, &error)) throw BrokenSave{"own livery: " + error};
     p->colorSetup = std::move(setup);
   }
-  const int state = c.num("plane state");
-  if (state < 0 || state >= static_cast<int>(ePlaneState::num)) throw BrokenSave{"plane state out of range"};
-  p->state = static_cast<ePlaneState>(state);
+  p->state = static_cast<ePlaneState>(c.num("state", 0, static_cast<int>(ePlaneState::num) - 1));
   const int seats = c.count("seat count", 1);
-  for (int i = 0; i < seats; ++i) p->pilotsI.push_back(c.num("seat"));
-  p->HP = c.num("hit points");
-  p->loadoutID = c.num("loadout");
-  p->isDefaultPlane = c.num("default plane") > 0;
-  return p;
+  // A seat holds a pilot index or -1 for nobody; an index beyond the pilots wraps when looked up.
+  for (int i = 0; i < seats; ++i) p->pilotsI.push_back(c.num("seat " + std::to_string(i), -1));
+  r.hp = c.raw("hit points", &r.hpText);
+  p->loadoutID = c.num("loadout", 0);
+  p->isDefaultPlane = c.flag("default plane");
+  r.plane = std::move(p);
+  return r;
 }
 
-// The corrections that need the template; applied once the whole text has been read.
-void correctPlane(PlayerPlane& p) {
-  if (p.HP <= 0) p.HP = 1;
-  const int maxHP = p.GetMaxHP();
-  if (maxHP <= 0) return;  // missing template: logged by the lookup, hit points kept
+// The corrections that need the template, once the whole text has been read: hit points within
+// 1..full (0 or less become 1, as a plane is never stored destroyed), full in the basic mode,
+// and a plane below full waits for repair.
+void correctPlane(ReadPlane& r, int index, RangeNotes& notes) {
+  PlayerPlane& p = *r.plane;
+  const int maxHP = p.GetMaxHP();  // 0 for a missing template: logged by the lookup
+  p.HP = notes.fit("plane " + std::to_string(index) + " hit points", r.hp, r.hpText, 1, maxHP > 0 ? maxHP : kIntMax);
+  if (maxHP <= 0) return;
   if (Player::basicMode) p.HP = maxHP;
   if (p.HP < maxHP) p.state = ePlaneState::damaged;
 }
 
-PilotPtr readPilot(const std::string& record) {
+PilotPtr readPilot(const std::string& record, int index, RangeNotes& notes) {
   auto parts = split(record, '|');
-  Cursor c(parts);
+  Cursor c(parts, notes, "pilot " + std::to_string(index) + " ");
   auto p = std::make_shared<Pilot>();
-  p->textureID = c.num("pilot seed");
-  const int state = c.num("pilot state");
-  if (state < 0 || state >= static_cast<int>(ePilotState::num)) throw BrokenSave{"pilot state out of range"};
-  p->state = static_cast<ePilotState>(state);
+  p->textureID = c.num("seed", 0, Pilot::kMaxTextureID);
+  p->state = static_cast<ePilotState>(c.num("state", 0, static_cast<int>(ePilotState::num) - 1));
   p->skills.resize(Pilot::kSkillCount);
-  for (int& s : p->skills) s = c.num("pilot skill");
-  // Older records end here; the two indices before wounding then stay -1.
-  if (parts.size() > 6)
-    if (auto v = toInt(parts[6])) p->planeBeforeHurtIdx = *v;
-  if (parts.size() > 7)
-    if (auto v = toInt(parts[7])) p->pilotBeforeHurtIdx = *v;
+  for (std::size_t i = 0; i < p->skills.size(); ++i)
+    p->skills[i] = c.num(std::string("skill ") + kPilotSkillNames[i], 0, Pilot::kMaxSkill);
+  // Older records end here; the two indices before wounding then stay -1. A part that is no
+  // number leaves its index at -1 too.
+  const auto beforeHurt = [&](std::size_t at, const char* field, int& out) {
+    if (parts.size() <= at) return;
+    if (const auto v = parseWhole<int>(parts[at])) out = notes.fit(c.name(field), *v, parts[at], -1, kIntMax);
+  };
+  beforeHurt(6, "plane before wounding", p->planeBeforeHurtIdx);
+  beforeHurt(7, "seat before wounding", p->pilotBeforeHurtIdx);
   return p;
 }
 
@@ -250,18 +343,24 @@ struct PremiumValues {
   bool brokenBoosters = false;
 };
 
-PremiumValues readPremium(const std::string& record) {
+// The most a daily challenge pays: its reward is the smaller of 15 + 2 per finished challenge
+// and a draw from 30 to 39.
+constexpr int kMaxChallengeReward = 39;
+constexpr int kLastDayOfYear = 366;
+
+PremiumValues readPremium(const std::string& record, RangeNotes& notes) {
   PremiumValues v;
   const auto parts = split(record, '|');
-  const auto numAt = [&](std::size_t i, const char* field) {
-    if (i >= parts.size()) throw BrokenSave{std::string("missing ") + field};
-    const auto n = toInt(parts[i]);
-    if (!n) throw BrokenSave{std::string(field) + " is not a number"};
-    return *n;
+  const auto numAt = [&](std::size_t i, const std::string& field, int lo = kIntMin, int hi = kIntMax) {
+    if (i >= parts.size()) throw BrokenSave{"missing " + field};
+    const auto n = parseWhole<int>(parts[i]);
+    if (!n) throw BrokenSave{field + " is not a number"};
+    return notes.fit(field, *n, parts[i], lo, hi);
   };
-  v.day = numAt(0, "premium day");
+  // Days are days of the year; -1 stands for none.
+  v.day = numAt(0, "premium mission day", -1, kLastDayOfYear);
   if (parts.size() < 4) return v;
-  const int n = numAt(2, "booster count");
+  const int n = numAt(2, "booster count", 0);
   std::size_t at = 3;
   if (n >= 1) {
     const std::size_t need = static_cast<std::size_t>(n) * 5;
@@ -280,34 +379,39 @@ PremiumValues readPremium(const std::string& record) {
       return v;
     } else {
       for (int b = 0; b < n; ++b) {
+        const std::string name = "booster " + std::to_string(b) + " ";
         auto booster = std::make_shared<Booster>();
-        booster->type = numAt(at++, "booster type");
-        booster->startMin = numAt(at++, "booster minute");
-        booster->startHour = numAt(at++, "booster hour");
-        booster->startDay = numAt(at++, "booster day");
-        booster->time = numAt(at++, "booster time");
+        booster->type = numAt(at++, name + "type", 0, static_cast<int>(eBooster::num));
+        booster->startMin = numAt(at++, name + "minute", 0, 59);
+        booster->startHour = numAt(at++, name + "hour", 0, 23);
+        booster->startDay = numAt(at++, name + "day", 1, 31);
+        booster->time = numAt(at++, name + "time", 0);
         v.boosters.push_back(std::move(booster));
       }
     }
   }
   if (at >= parts.size() || parts[at] != "DC") throw BrokenSave{"daily challenge marker missing"};
   ++at;
-  for (int& x : v.dc) x = numAt(at++, "daily challenge");
+  // Type, goal, progress, day, finished challenges and reward; none of them below 0.
+  const int hi[6] = {
+      static_cast<int>(eDailyChallenge::num), kIntMax, kIntMax, kLastDayOfYear, kIntMax, kMaxChallengeReward};
+  for (int i = 0; i < 6; ++i) v.dc[i] = numAt(at++, kChallengeNames[i], 0, hi[i]);
   if (at >= parts.size() || parts[at] != "T") throw BrokenSave{"token marker missing"};
   ++at;
-  const int t = numAt(at++, "token count");
-  if (t < 0) throw BrokenSave{"negative token count"};
+  const int t = numAt(at++, "token count", 0);
   // Token numbers never reach the part before the last one (the bank sits there).
-  for (int i = 0; i < t && at + 1 < parts.size() && parts[at] != "BK"; ++i)
-    v.tokens.push_back(numAt(at++, "token"));
+  for (int i = 0; i < t && at + 1 < parts.size() && parts[at] != "BK"; ++i) {
+    v.tokens.push_back(numAt(at, "token " + std::to_string(i), 0, static_cast<int>(eToken::num)));
+    ++at;
+  }
   while (at < parts.size() && parts[at] != "BK") ++at;
-  if (at < parts.size()) v.bank = numAt(at + 1, "bank");
+  if (at < parts.size()) v.bank = numAt(at + 1, "bank", 0);
   v.hasRest = true;
   return v;
 }
 
 struct NationValues {
-  std::vector<PlayerPlanePtr> planes;
+  std::vector<ReadPlane> planes;
   std::vector<PilotPtr> pilots;
   std::vector<int> structures, skills, cash;
   int repairsDone = 0, finishedMissions = 0, tutorialStep = 0, countryID = 0;
@@ -316,28 +420,30 @@ struct NationValues {
   int ach[6] = {0, 0, 0, 0, 0, 0};
 };
 
-NationValues readNation(const std::vector<std::string>& parts) {
-  Cursor c(parts);
+NationValues readNation(const std::vector<std::string>& parts, RangeNotes& notes) {
+  Cursor c(parts, notes);
   NationValues v;
   c.text("version");
   c.text("summary");
   const int planeCount = c.count("plane count", 1);
-  for (int i = 0; i < planeCount; ++i) v.planes.push_back(readPlane(c.text("plane")));
+  for (int i = 0; i < planeCount; ++i) v.planes.push_back(readPlane(c.text("plane"), i, notes));
   const int pilotCount = c.count("pilot count", 1);
-  for (int i = 0; i < pilotCount; ++i) v.pilots.push_back(readPilot(c.text("pilot")));
-  for (int i = 0; i < static_cast<int>(eBuilding::num); ++i) v.structures.push_back(c.num("structure"));
-  for (int i = 0; i < static_cast<int>(eSkills::num); ++i) v.skills.push_back(c.num("skill"));
-  for (int i = 0; i < static_cast<int>(eCash::num); ++i) v.cash.push_back(c.num("resource"));
-  v.repairsDone = c.num("repairs");
-  v.finishedMissions = c.num("finished missions");
-  v.tutorialStep = c.num("tutorial step");
-  for (int i = 1; i < MissionGenerator::kCampaignKinds; ++i) v.campaigns.push_back(c.num("campaign progress"));
+  for (int i = 0; i < pilotCount; ++i) v.pilots.push_back(readPilot(c.text("pilot"), i, notes));
+  // Counts and resources never go below 0; commander skills go up to 5 like a pilot's.
+  for (const char* name : kBuildingNames) v.structures.push_back(c.num(std::string("structures ") + name, 0));
+  for (const char* name : kSkillNames) v.skills.push_back(c.num(std::string("skill ") + name, 0, Pilot::kMaxSkill));
+  for (const char* name : kCashNames) v.cash.push_back(c.num(name, 0));
+  v.repairsDone = c.num("repairs", 0);
+  v.finishedMissions = c.num("finished missions", 0);
+  v.tutorialStep = c.num("tutorial step", 0, static_cast<int>(eTutorial::num));
+  for (int i = 1; i < MissionGenerator::kCampaignKinds; ++i)
+    v.campaigns.push_back(c.num("campaign " + std::to_string(i) + " progress", 0));
   v.countryID = c.num("country");
-  v.premium = readPremium(c.text("premium record"));
+  v.premium = readPremium(c.text("premium record"), notes);
   const std::string& ach = c.text("achievement record");
   if (ach.rfind("Ach", 0) != 0) throw BrokenSave{"achievement marker missing"};
-  Cursor a(split(std::string_view(ach).substr(3), '|'));
-  for (int& x : v.ach) x = a.num("achievement counter");
+  Cursor a(split(std::string_view(ach).substr(3), '|'), notes);
+  for (int i = 0; i < 6; ++i) v.ach[i] = a.num(kAchievementCounterNames[i], 0);
   return v;
 }
 
@@ -374,19 +480,88 @@ std::string sortableNow() {
   return buf;
 }
 
+// Reads one number of the common record. A part that is no number gives `fallback` (as the
+// record's reader has always done), one beyond I's range the nearer limit; both are noted, as
+// is a value below `lo`.
+template <class I>
+I commonNumber(RangeNotes& notes, std::string_view field, const std::string& text, I fallback,
+               I lo = std::numeric_limits<I>::min()) {
+  const auto v = parseWhole<I>(text);
+  if (!v) {
+    notes.notANumber(field, text, static_cast<long long>(fallback));
+    return fallback;
+  }
+  return notes.fit(field, *v, text, lo, std::numeric_limits<I>::max());
+}
+
 // Reads a count field and its entries; false stops the whole reader.
-bool readSection(const std::vector<std::string>& parts, std::size_t& at, std::size_t partsEach,
-                 const std::function<bool(std::size_t)>& entry) {
+bool readSection(const std::vector<std::string>& parts, std::size_t& at, std::size_t partsEach, RangeNotes& notes,
+                 std::string_view section, const std::function<bool(std::size_t)>& entry) {
   if (at >= parts.size()) return false;
-  const auto n = toInt(parts[at]);
-  if (!n) return false;
+  const auto n = parseWhole<int>(parts[at]);
+  if (!n) {
+    notes.stopsAt(std::string(section) + " count", parts[at]);
+    return false;
+  }
+  // A negative count holds no entries.
+  const int count = notes.fit(std::string(section) + " count", *n, parts[at], 0, kIntMax);
   ++at;
   // Never more entries than the text can hold: a count beyond it reads what is there.
-  for (int i = 0; i < *n && at + partsEach <= parts.size(); ++i) {
+  for (int i = 0; i < count && at + partsEach <= parts.size(); ++i) {
     if (!entry(at)) return false;
     at += partsEach;
   }
   return true;
+}
+
+void readCommonInto(const std::vector<std::string>& parts, CommonValues& v, RangeNotes& notes) {
+  using U = std::uint32_t;
+  v.saveUID = commonNumber<U>(notes, "save identity", parts[1], 0);
+  v.startGameCloudSaveUserID = commonNumber<U>(notes, "start account", parts[2], 0);
+  v.startGameAppVersion = parts[3];
+  v.startGameDate = parts[4];
+  v.writeAppVersion = parts[5];
+  // Counters and banks never go below 0.
+  v.changesCounter = commonNumber(notes, "change counter", parts[6], 0, 0);
+  v.bankAdvanced = commonNumber(notes, "advanced bank", parts[7], 0, 0);
+  if (parts.size() < 10) return;
+  v.bankBasic = commonNumber(notes, "basic bank", parts[9], 0, 0);
+  if (parts.size() < 11) return;
+  // Not a number: -1, which the editor's campaign store repairs from the stored campaigns.
+  v.nextCustomCampaignUID = commonNumber(notes, "next campaign uid", parts[10], -1);
+  std::size_t at = 11;
+  const auto votes = [&](std::vector<std::pair<std::int64_t, int>>& out, std::string_view section) {
+    return readSection(parts, at, 2, notes, section, [&](std::size_t i) {
+      const auto guid = parseWhole<std::int64_t>(parts[i]);
+      const auto vote = parseWhole<int>(parts[i + 1]);
+      const std::string entry = fmt::format("{} {}", section, out.size());
+      if (!guid || !vote) {
+        notes.stopsAt(entry + (guid ? " vote" : " guid"), guid ? parts[i + 1] : parts[i]);
+        return false;
+      }
+      out.emplace_back(notes.fit(entry + " guid", *guid, parts[i], std::numeric_limits<std::int64_t>::min(),
+                                 std::numeric_limits<std::int64_t>::max()),
+                       notes.fit(entry + " vote", *vote, parts[i + 1], kIntMin, kIntMax));
+      return true;
+    });
+  };
+  const auto guids = [&](std::vector<std::int64_t>& out, std::string_view section) {
+    return readSection(parts, at, 1, notes, section, [&](std::size_t i) {
+      out.push_back(commonNumber<std::int64_t>(notes, fmt::format("{} {}", section, out.size()), parts[i], 0));
+      return true;
+    });
+  };
+  if (!votes(v.ratedDifficulty, "difficulty votes")) return;
+  if (!votes(v.ratedRating, "rating votes")) return;
+  if (!guids(v.favorites, "favourites")) return;
+  if (!readSection(parts, at, 2, notes, "campaign progress", [&](std::size_t i) {
+        const std::string entry = fmt::format("campaign progress {}", v.progress.size());
+        v.progress.push_back({commonNumber<std::int64_t>(notes, entry + " guid", parts[i], 0),
+                              commonNumber(notes, entry + " mission", parts[i + 1], 0)});
+        return true;
+      }))
+    return;
+  guids(v.finished, "finished campaigns");
 }
 
 void readCommon(const std::string& text, CommonValues& v) {
@@ -395,42 +570,10 @@ void readCommon(const std::string& text, CommonValues& v) {
   // Every field ends with ";", so what follows the last one is not a field.
   if (!parts.empty() && parts.back().empty()) parts.pop_back();
   if (parts.size() < 8 || toInt(parts[0]) != Player::saveVer) return;
-  v.saveUID = toUInt(parts[1]).value_or(0);
-  v.startGameCloudSaveUserID = toUInt(parts[2]).value_or(0);
-  v.startGameAppVersion = parts[3];
-  v.startGameDate = parts[4];
-  v.writeAppVersion = parts[5];
-  v.changesCounter = toInt(parts[6]).value_or(0);
-  v.bankAdvanced = toInt(parts[7]).value_or(0);
-  if (parts.size() < 10) return;
-  v.bankBasic = toInt(parts[9]).value_or(0);
-  if (parts.size() < 11) return;
-  v.nextCustomCampaignUID = toInt(parts[10]).value_or(-1);
-  std::size_t at = 11;
-  const auto votes = [&](std::vector<std::pair<std::int64_t, int>>& out) {
-    return readSection(parts, at, 2, [&](std::size_t i) {
-      const auto guid = toInt64(parts[i]);
-      const auto vote = toInt(parts[i + 1]);
-      if (!guid || !vote) return false;
-      out.emplace_back(*guid, *vote);
-      return true;
-    });
-  };
-  const auto guids = [&](std::vector<std::int64_t>& out) {
-    return readSection(parts, at, 1, [&](std::size_t i) {
-      out.push_back(toInt64(parts[i]).value_or(0));
-      return true;
-    });
-  };
-  if (!votes(v.ratedDifficulty)) return;
-  if (!votes(v.ratedRating)) return;
-  if (!guids(v.favorites)) return;
-  if (!readSection(parts, at, 2, [&](std::size_t i) {
-        v.progress.push_back({toInt64(parts[i]).value_or(0), toInt(parts[i + 1]).value_or(0)});
-        return true;
-      }))
-    return;
-  guids(v.finished);
+  // The reader never rejects a record it has begun: what it noted holds for what it read.
+  RangeNotes notes(Player::GetCommonSaveKey());
+  readCommonInto(parts, v, notes);
+  notes.write();
 }
 
 void setVote(std::vector<std::pair<std::int64_t, int>>& votes, std::int64_t guid, int vote) {
@@ -474,7 +617,7 @@ std::string Player::GetSaveString() {
   std::string s;
   add(s, saveVer, ';');
   int skillSum = 0;
-  for (int x : skills) skillSum += x;
+  for (int x : skills) skillSum = eng::saturatingAdd(skillSum, x);
   s += std::to_string(planes.size()) + "|" + std::to_string(pilots.size()) + "|" + std::to_string(finishedMissions) +
        "|" + std::to_string(GetCash(eCash::gold)) + "|" + std::to_string(GetCash(eCash::silver)) + "|" +
        std::to_string(GetCash(eCash::fuel)) + "|" + std::to_string(GetCash(eCash::exp)) + "|" +
@@ -535,20 +678,23 @@ bool Player::LoadNationSave(bool forceInCommunityMode) {
   if (toInt(parts[0]) != saveVer) return false;
   if (parts.size() < 3 || toInt(parts[2]).value_or(0) <= 0) return false;
   NationValues v;
+  RangeNotes notes(key);
   try {
-    v = readNation(parts);
+    v = readNation(parts, notes);
+    for (std::size_t i = 0; i < v.planes.size(); ++i) correctPlane(v.planes[i], static_cast<int>(i), notes);
   } catch (const BrokenSave& b) {
     eng::log::error("Broken savegame {}: {}", key, b.what);
     return false;
   }
-  planes = std::move(v.planes);
+  notes.write();
+  planes.clear();
+  for (ReadPlane& r : v.planes) planes.push_back(std::move(r.plane));
   pilots = std::move(v.pilots);
   structures = std::move(v.structures);
   skills = std::move(v.skills);
   cash = std::move(v.cash);
   repairsDone = v.repairsDone;
   finishedMissions = v.finishedMissions;
-  for (auto& p : planes) correctPlane(*p);
   Tutorial::SetStep(v.tutorialStep);
   MissionGenerator::Init();
   MissionGenerator::missionID[0] = std::min(finishedMissions, 3);
@@ -571,11 +717,20 @@ void Player::GetSaveInfo(const std::string& save, int& missions, int& planesCoun
   const auto parts = split(save, ';');
   if (toInt(parts[0]) != saveVer || parts.size() < 2) return;
   const auto summary = split(parts[1], '|');
-  const auto at = [&](std::size_t i) { return i < summary.size() ? toInt(summary[i]).value_or(0) : 0; };
-  planesCount = at(0);
-  pilotsCount = at(1);
-  missions = at(2);
-  gold = at(3);
+  // Counts and gold never go below 0; a part that is no number counts as 0.
+  RangeNotes notes("nation save summary");
+  const auto at = [&](std::size_t i, std::string_view field) {
+    if (i >= summary.size()) return 0;
+    const auto v = parseWhole<int>(summary[i]);
+    if (v) return notes.fit(field, *v, summary[i], 0, kIntMax);
+    notes.notANumber(field, summary[i], 0);
+    return 0;
+  };
+  planesCount = at(0, "plane count");
+  pilotsCount = at(1, "pilot count");
+  missions = at(2, "finished missions");
+  gold = at(3, "gold");
+  notes.write();
 }
 
 int Player::GetNationSavesCount(bool advanced) {
@@ -593,7 +748,7 @@ int Player::GetFinishedMessionsInAllNations() {
       if (!SaveWrapper::HasKey(key)) continue;
       int missions = 0, p = 0, l = 0, g = 0;
       GetSaveInfo(SaveWrapper::GetString(key), missions, p, l, g);
-      sum += missions;
+      sum = eng::saturatingAdd(sum, missions);
     }
   return sum;
 }
@@ -611,7 +766,7 @@ int Player::CareerRunCheck() {
   SetNation(eNation::us);
   const int missions = finishedMissions;
   eng::log::info("Career run check: missions {}", missions);
-  ++finishedMissions;
+  finishedMissions = eng::saturatingAdd(finishedMissions, 1);
   Save();
   return missions;
 }
@@ -634,7 +789,7 @@ std::string Player::GetCommonSaveString(bool emptySaveUID) {
     const float v = ((r + static_cast<float>(t.second) / 60.f) + static_cast<float>(t.millisecond) / 1000.f) *
                         10000000.f +
                     1.f;
-    saveUID = static_cast<std::uint32_t>(v);
+    saveUID = eng::saturatingTrunc<std::uint32_t>(static_cast<double>(v));
   }
   if (startGameCloudSaveUserID == 0) startGameCloudSaveUserID = CloudSave_UserSession::logged_account_id;
   if (startGameAppVersion.empty()) startGameAppVersion = GameConfig::GetApplicationVersion();
@@ -736,7 +891,8 @@ std::uint32_t Player::GetSaveCloudUserId() {
 // ---- community-campaign bookkeeping ----
 
 int Player::GetIncreaseNextCustomCampaignUID() {
-  const int uid = nextCustomCampaignUID++;
+  const int uid = nextCustomCampaignUID;
+  nextCustomCampaignUID = eng::saturatingAdd(uid, 1);
   raiseAndSave();
   return uid;
 }
@@ -805,6 +961,7 @@ bool Player::GetCustomCampaignProgress(std::int64_t guid, int& mission) {
 
 std::vector<std::int64_t> Player::GetCustomCampaignProgressGuids() {
   std::vector<std::int64_t> out;
+  out.reserve(customCampaignProgress.size());
   for (const auto& p : customCampaignProgress) out.push_back(p.guid);
   return out;
 }

@@ -1,12 +1,14 @@
 #include "core/premium.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/achievements.hpp"
 #include "core/player.hpp"
 #include "core/trl.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/math/random.hpp"
 #include "engine/render/material.hpp"
 #include "engine/res/resources.hpp"
@@ -163,7 +165,7 @@ std::string Premium::GetTokenPlane(int t) {
   if (t == tokenValue(eToken::useKamikaze)) return "Jf__Ki43_Kamikaze";
   const int n = static_cast<int>(Player::GetNation());
   if (t < 0 || t > 3 || n < 0 || n >= static_cast<int>(eNation::num)) return {};
-  return planes[static_cast<std::size_t>(4 * n + t)];
+  return planes[4 * static_cast<std::size_t>(n) + static_cast<std::size_t>(t)];
 }
 
 eToken Premium::GetRandomTokenType() {
@@ -214,16 +216,21 @@ eToken Premium::GetRandomTokenType() {
 
 int Booster::TimeToEnd() const {
   const eng::DateTime t = now();
-  int dayPart = 0;
+  // In 64 bits: a record's start and running time may be anything up to the int limits, and
+  // the minutes left are brought back into 0..INT_MAX at the end.
+  using I = std::int64_t;
+  I dayPart = 0;
   if (t.day > startDay)
-    dayPart = (t.day - startDay) * 1440;
+    dayPart = (I{t.day} - startDay) * 1440;
   else if (t.day < startDay)
-    dayPart = (t.day + 30 - startDay) * 1440;  // a month change counts as a month of 30 days
-  const int elapsed = (t.hour - startHour) * 60 + (t.minute - startMin) + dayPart;
-  return std::max(0, time - elapsed);
+    dayPart = (I{t.day} + 30 - startDay) * 1440;  // a month change counts as a month of 30 days
+  const I elapsed = (I{t.hour} - startHour) * 60 + (I{t.minute} - startMin) + dayPart;
+  return eng::saturatingCast<int>(std::max<I>(0, I{time} - elapsed));
 }
 
 float Booster::Progress() const {
+  // A booster without running time has spent all of it.
+  if (time <= 0) return 1.0f;
   return static_cast<float>(time - TimeToEnd()) / static_cast<float>(time);
 }
 
@@ -235,7 +242,7 @@ BoosterPtr Premium::GetBooster(eBooster type) {
 
 BoosterPtr Premium::AddBooster(eBooster type, int timeMin) {
   if (BoosterPtr running = GetBooster(type)) {
-    running->time += timeMin;
+    running->time = eng::saturatingAdd(running->time, timeMin);
     return running;
   }
   const eng::DateTime t = now();
@@ -290,7 +297,7 @@ std::string Premium::GetBoosterTimeText(eBooster i, bool longFormat) {
 std::string Premium::GetTimeLeftText(int totalMinutes, bool longFormat) {
   int m = totalMinutes;
   // The short form rounds a long time up by an hour, so "2 days" never shows while less is left.
-  if (totalMinutes >= 2880 && !longFormat) m += 60;
+  if (totalMinutes >= 2880 && !longFormat) m = eng::saturatingAdd(m, 60);
   const int days = m / 1440;
   const int hours = (m / 60) % 24;
   const int minutes = m % 60;
@@ -338,7 +345,8 @@ void Premium::StartDC(int dcType) {
   dailyChallengeDay = today();
   dailyChallengeProgress = 0;
   dailyChallengeType = dcType;
-  dailyChallengeReward = std::min(2 * finishedDailyChallenges + 15, rng.rangeInclusive(30, 39));
+  dailyChallengeReward =
+      std::min(eng::saturatingAdd(eng::saturatingMul(2, finishedDailyChallenges), 15), rng.rangeInclusive(30, 39));
   switch (static_cast<eDailyChallenge>(dcType)) {
     case eDailyChallenge::finishMissions:
       dailyChallengeGoal = rng.rangeInclusive(1, 3) * 5;
@@ -370,6 +378,8 @@ void Premium::StartDC(int dcType) {
 }
 
 float Premium::GetDCProgress() {
+  // A goal of 0 (a challenge that was never given one) is reached at once, not divided by.
+  if (dailyChallengeGoal <= 0) return 1.0f;
   return static_cast<float>(dailyChallengeProgress) / static_cast<float>(dailyChallengeGoal);
 }
 
@@ -385,7 +395,7 @@ std::string Premium::GetDCText() {
 
 void Premium::FinishDC() {
   dailyChallengeType = 0;
-  ++finishedDailyChallenges;
+  finishedDailyChallenges = eng::saturatingAdd(finishedDailyChallenges, 1);
 }
 
 void Premium::DevTestResetDailyChallange() {
@@ -425,7 +435,7 @@ bool Premium::IsPremiumMissionAvailable() { return today() != lastPremiumMission
 
 void Premium::FinishedPremiumMission() { lastPremiumMissionDay = today(); }
 
-void Premium::AddGoldToBank(int addVal) { bank = std::max(bank + addVal, 0); }
+void Premium::AddGoldToBank(int addVal) { bank = std::max(eng::saturatingAdd(bank, addVal), 0); }
 
 // ---- career ----
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/economy.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/scene/reflect.hpp"
 
 class Hull;
@@ -81,7 +82,7 @@ class Booster {
   // Minutes left at the local clock's now, never below 0.
   [[nodiscard]] int TimeToEnd() const;
   [[nodiscard]] bool Expired() const { return TimeToEnd() <= 0; }
-  // Share of the running time already spent, 0..1 (time must be above 0).
+  // Share of the running time already spent, 0..1 (1 without running time).
   [[nodiscard]] float Progress() const;
 };
 using BoosterPtr = std::shared_ptr<Booster>;
@@ -184,7 +185,8 @@ class Premium {
   [[nodiscard]] static bool CanStartNewDC();
   static void StartRandomDC();
   static void StartDC(int dcType);
-  static void IncreaseProgress() { ++dailyChallengeProgress; }
+  // Progress + 1 without a goal limit (it stops at the int limit).
+  static void IncreaseProgress() { dailyChallengeProgress = eng::saturatingAdd(dailyChallengeProgress, 1); }
   // progress / goal; asked only while a challenge is active.
   [[nodiscard]] static float GetDCProgress();
   [[nodiscard]] static int GetDCReward() { return dailyChallengeReward; }

@@ -4,6 +4,7 @@
 
 #include "engine/app/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/platform/json.hpp"
 #include "engine/platform/prefs.hpp"
 
@@ -107,7 +108,7 @@ void SaveWrapper::SetupEncryptedStore() {
 
 int SaveWrapper::RunCheck() {
   constexpr std::string_view kKey = "SaveWrapper_RunCheck";
-  const int run = GetInt(kKey) + 1;
+  const int run = eng::saturatingAdd(GetInt(kKey), 1);
   SetInt(kKey, run);
   Save();
   eng::log::info("SaveWrapper run check: run {}", run);

@@ -69,9 +69,9 @@ class ScopedEnv {
 // unless the test asks for the built-in folders.
 class CoreTest : public ::testing::Test {
  protected:
-  explicit CoreTest(eng::TestEngineOptions options = {}) : language_("AERODROME_LANGUAGE", "en") {
+  explicit CoreTest(const eng::TestEngineOptions& options = {}) : language_("AERODROME_LANGUAGE", "en") {
     resetCoreStatics();
-    e = std::make_unique<eng::TestEngine>(std::move(options));
+    e = std::make_unique<eng::TestEngine>(options);
   }
   ~CoreTest() override {
     e.reset();

@@ -130,7 +130,8 @@ TEST(DailyRewardDates, SortableFormRoundTripsAndRejectsBadTexts) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->dayOfYear, 365);
   for (const char* bad : {"", "2026-12-31 23:05:09", "2026-13-01T00:00:00", "2026-04-31T00:00:00",
-                          "2026-01-01T24:00:00", "abcd-01-01T00:00:00", "2026-1-01T00:00:00"})
+                          "2026-01-01T24:00:00", "abcd-01-01T00:00:00", "2026-1-01T00:00:00", "2026-01-01T-1:00:00",
+                          "2026-01-01T00:-1:00", "2026-01-01T00:00:-1", "-001-01-01T00:00:00"})
     EXPECT_FALSE(DailyReward::ParseSortable(bad)) << bad;
 }
 

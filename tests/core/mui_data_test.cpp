@@ -61,6 +61,8 @@ const RecordCase kRecords[] = {
     {"TwoValuesOnly", "0100000111001101|0.5x0.5", "0100000111001101|0.5x0.5x0.3x0.5x0.5x0.9x0.3", nullptr},
     {"ValuesAboveOneAreKept", "0100000111001101|1.7", "0100000111001101|1.7x1x0.3x0.5x0.5x0.9x0.3", nullptr},
     {"UnreadableValueIsZero", "0100000111001101|abcx0.5", "0100000111001101|0x0.5x0.3x0.5x0.5x0.9x0.3", nullptr},
+    {"ValueBeyondTheFloatRangeIsZero", "0100000111001101|0.5x-1e300", "0100000111001101|0.5x0x0.3x0.5x0.5x0.9x0.3",
+     "MUI_data: value 1 \"-1e300\" is beyond the float range; read as 0"},
     {"ExtraCharactersAndPiecesAreIgnored", "11111111111111111111|1x1x1x1x1x1x1x1x1",
      "1111111111111111|1x1x1x1x1x1x1", nullptr},
     {"OtherCharactersMeanOff", "2x1|", "0010000111001101|0.8x1x0.3x0.5x0.5x0.9x0.3", nullptr},

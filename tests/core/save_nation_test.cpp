@@ -208,7 +208,8 @@ TEST_F(NationSaveTest, RejectedTextsLeaveTheCareerUntouched) {
       {"gold not a number", replaced(kNewUsAdvanced, ";10;200;500;0;", ";x;200;500;0;")},
       {"more pilots announced than written", replaced(kNewUsAdvanced, ";3;419350", ";9999;419350")},
       {"cut after the structures", kNewUsAdvanced.substr(0, kNewUsAdvanced.find("1;1;2;1;0;0;") + 12)},
-      {"plane state out of range", replaced(kNewUsAdvanced, "0|0|1|1|0|400", "0|0|7|1|0|400")},
+      // A state out of range is brought into range instead (career_limits_test.cpp).
+      {"plane state not a number", replaced(kNewUsAdvanced, "0|0|1|1|0|400", "0|0|x|1|0|400")},
       {"achievement marker missing", replaced(kNewUsAdvanced, "Ach0|", "0|")},
       {"empty text", ""},
   };

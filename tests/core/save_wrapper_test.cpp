@@ -28,6 +28,7 @@ TEST_F(SaveWrapperTest, ValuesLiveInTheEncryptingStore) {
   EXPECT_EQ(SaveWrapper::GetFloat("f", 1.5f), 1.5f);
   EXPECT_EQ(SaveWrapper::GetString("s", "dflt"), "dflt");
 
+  const int saves = e->encryptedPrefs().saveCount();
   SaveWrapper::SetString("Save_ZQ_0", "2;1;");
   SaveWrapper::SetInt("n", -3);
   SaveWrapper::SetFloat("f", 0.25f);
@@ -37,12 +38,12 @@ TEST_F(SaveWrapperTest, ValuesLiveInTheEncryptingStore) {
   EXPECT_EQ(e->encryptedPrefs().getString("Save_ZQ_0"), "2;1;");
   EXPECT_FALSE(e->plainPrefs().has("Save_ZQ_0")) << "never in the plain store";
 
-  const int saves = e->encryptedPrefs().saveCount();
-  EXPECT_EQ(e->encryptedPrefs().saveCount(), saves) << "a set does not write to disk by itself";
+  EXPECT_EQ(e->encryptedPrefs().saveCount(), saves) << "the three sets wrote nothing to disk by themselves";
   SaveWrapper::Save();
   EXPECT_EQ(e->encryptedPrefs().saveCount(), saves + 1);
 
   SaveWrapper::DeleteKey("n");
+  EXPECT_EQ(e->encryptedPrefs().saveCount(), saves + 1) << "nor does a delete";
   EXPECT_FALSE(SaveWrapper::HasKey("n")) << "gone at once, before any Save";
   EXPECT_TRUE(SaveWrapper::HasKey("f"));
 }

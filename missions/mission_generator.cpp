@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "engine/math/mathf.hpp"
+
 void MissionGenerator::Init() {
   campaignID = 0;
   missionID.assign(kCampaignKinds, 0);
@@ -10,7 +12,9 @@ void MissionGenerator::Init() {
 void MissionGenerator::MissionFinished() {
   if (customMission) return;  // user campaigns count their progress in the common save
   if (campaignID < 0 || campaignID >= static_cast<int>(missionID.size())) return;
-  ++missionID[static_cast<std::size_t>(campaignID)];
+  // A stored progress can hold any int: it stops at the limit rather than wrapping.
+  int& done = missionID[static_cast<std::size_t>(campaignID)];
+  done = eng::saturatingAdd(done, 1);
 }
 
 void MissionGenerator::ResetTokens() {

@@ -19,6 +19,7 @@
 #include "core/save_wrapper.hpp"
 #include "economy_fixture.hpp"
 #include "engine/platform/prefs.hpp"
+#include "missions/mission_generator.hpp"
 
 namespace {
 
@@ -202,6 +203,13 @@ TEST_F(CareerLimitsTest, CountersThatRiseByOneStopAtTheIntLimit) {
        [] { return Premium::GetBooster(eBooster::coach)->time; }, [] { Premium::AddBooster(eBooster::coach, 15); }},
       {"daily reward", [](int v) { DailyReward::currRewardSum = v; }, [] { return DailyReward::currRewardSum; },
        [] { DailyReward::FinishedMission(); }},
+      {"campaign progress",
+       [](int v) {
+         MissionGenerator::Init();
+         MissionGenerator::customMission = false;
+         MissionGenerator::missionID[0] = v;
+       },
+       [] { return MissionGenerator::missionID[0]; }, [] { MissionGenerator::MissionFinished(); }},
       {"run check", [&prefs](int v) { prefs.setInt("SaveWrapper_RunCheck", v); },
        [&prefs] { return prefs.getInt("SaveWrapper_RunCheck"); }, [] { (void)SaveWrapper::RunCheck(); }},
   };
@@ -214,6 +222,7 @@ TEST_F(CareerLimitsTest, CountersThatRiseByOneStopAtTheIntLimit) {
     EXPECT_EQ(c.get(), kMax);
   }
   DailyReward::resetStatics();
+  MissionGenerator::resetStatics();
 }
 
 TEST_F(CareerLimitsTest, SumsOverStoredValuesStopAtTheIntLimit) {

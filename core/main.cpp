@@ -13,6 +13,7 @@
 #include "core/player_report.hpp"
 #include "core/save_wrapper.hpp"
 #include "engine/app/engine.hpp"
+#include "engine/app/scene_dump.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/scripted_input.hpp"
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
   app.add_option("--width", width, "Window width in pixels")->check(CLI::PositiveNumber);
   app.add_option("--height", height, "Window height in pixels")->check(CLI::PositiveNumber);
   app.add_option("--script", script, "Play scripted input from this file");
+  std::string dumpTree;
+  app.add_option("--dump-tree", dumpTree,
+                 "When the run ends, write every scene object to this file (one line each: path, active, world "
+                 "position, text)");
   bool prefsCheck = false;
   bool careerCheck = false;
   app.add_flag("--career-check", careerCheck, "Load, play one mission of and save the advanced us career (restart check)");
@@ -94,10 +99,17 @@ int main(int argc, char** argv) {
       if (eng::Time::frameCount() == screenshotFrame) eng::Graphics::captureScreenshot(screenshot);
     });
   }
+  if (!dumpTree.empty()) {
+    // A dump left from an earlier run must not pass for this run's.
+    std::error_code ec;
+    std::filesystem::remove(dumpTree, ec);
+  }
   if (!engine.start()) return EXIT_FAILURE;
   if (prefsCheck) SaveWrapper::RunCheck();
   if (careerCheck) Player::CareerRunCheck();
   const auto ran = engine.run(frames);
+  // Written before anything is released, so the dump shows the scene as the last frame left it.
+  const bool dumped = dumpTree.empty() || eng::writeSceneTree(engine.world(), dumpTree);
   // The career's planes hold loaded templates; they must go before the engine's resources do.
   Player::ReleaseCareerResources();
   eng::log::info("Stopped after {} frames", ran);
@@ -105,5 +117,6 @@ int main(int argc, char** argv) {
     eng::log::error("The screenshot \"{}\" was not written", screenshot);
     return EXIT_FAILURE;
   }
+  if (!dumped) return EXIT_FAILURE;
   return EXIT_SUCCESS;
 }

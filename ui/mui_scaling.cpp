@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/mui_data.hpp"
 #include "core/platform.hpp"
@@ -12,6 +13,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/world.hpp"
+#include "ui/mui_clipped_scroll.hpp"
 #include "ui/mui_input.hpp"
 #include "ui/mui_message.hpp"
 #include "ui/mui_screen.hpp"
@@ -52,10 +54,13 @@ void MUI_setup_Scaler::UpdateScale() {
   const float H = static_cast<float>(h);
   float a = 0;  // millimetres, or the computer formula's equivalent
   float b = 1;  // portrait factor
-  // A device that reports no density or no height has no physical size to go by; it is sized
-  // like a computer screen instead of by an infinite or undefined height in millimetres.
-  if (usesMobileFormula() && dpi > 0 && h > 0) {
-    a = std::clamp(H * 25.4f / dpi, 40.0f, 150.0f);
+  if (usesMobileFormula()) {
+    // A device that reports no density (0) has an unbounded height in millimetres, which the
+    // clamp makes the largest size. Written out rather than divided, so that a screen without a
+    // height (0 / 0) or a density that is not a number cannot carry a NaN past the clamp.
+    const bool noDensity = dpi == 0 || std::isnan(dpi);
+    const float mm = noDensity ? std::numeric_limits<float>::infinity() : H * 25.4f / dpi;
+    a = std::clamp(mm, 40.0f, 150.0f);
     b = h < w ? 1.0f : 0.75f;
   } else {
     a = H * 90.0f / 480.0f;
@@ -81,7 +86,7 @@ void MUI_setup_Scaler::awake() {
 }
 
 void MUI_setup_Scaler::start() {
-  mui::UpdateMaterialsForObjectsWithoutClippedScroll(object());
+  MUI_ClippedScroll::UpdateMaterialsForObjectsWithoutClippedScroll(object());
   if (!updateOnAwake) UpdateScale();
 }
 
@@ -153,8 +158,14 @@ void MUI_setup_Anchor::update() {
 }
 
 std::string MUI_setup_Anchor::FullObjectPath(const eng::SceneObject& go) {
-  std::string path = go.name();
-  for (const eng::Transform* t = go.transform().parent(); t; t = t->parent()) path = t->object().name() + "/" + path;
+  // Gathered from the object up, then joined from the root down.
+  std::vector<const std::string*> names{&go.name()};
+  for (const eng::Transform* t = go.transform().parent(); t; t = t->parent()) names.push_back(&t->object().name());
+  std::string path;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (it != names.rbegin()) path += '/';
+    path += **it;
+  }
   return path;
 }
 
@@ -256,22 +267,4 @@ ENG_REFLECT(MUI_AutoRotation1) {
   t.field("landscapeLeft", &MUI_AutoRotation1::landscapeLeft);
   t.field("portrait", &MUI_AutoRotation1::portrait);
   t.field("portraitUpsideDown", &MUI_AutoRotation1::portraitUpsideDown);
-}
-
-// ---- clip windows outside clipped scroll areas --------------------------------------------
-
-void mui::UpdateMaterialsForObjectsWithoutClippedScroll(eng::SceneObject& go) {
-  if (auto* r = go.getComponent<eng::Renderer>()) {
-    auto shared = r->sharedMaterial();
-    if (shared && shared->hasProperty("_ClipMinX")) {
-      const eng::Vec3 p = go.transform().position();
-      auto m = r->material();
-      m->setFloat("_ClipMinX", p.x - 100.0f);
-      m->setFloat("_ClipMaxX", p.x + 100.0f);
-      m->setFloat("_ClipMinY", p.y - 100.0f);
-      m->setFloat("_ClipMaxY", p.y + 100.0f);
-    }
-  }
-  if (mui::componentByName(go, "MUI_ClippedScroll")) return;
-  for (eng::Transform* c : go.transform().children()) UpdateMaterialsForObjectsWithoutClippedScroll(c->object());
 }

@@ -128,11 +128,3 @@ class MUI_AutoRotation1 : public eng::Component {
   void update() override;
   void onDestroy() override;
 };
-
-namespace mui {
-// Opens the clip window of every clipping-material object under `go` that lies outside a
-// clipped scroll area, so such materials draw unclipped: a renderer whose material has
-// "_ClipMinX" gets a window of +-100 around the object's world x and y. The walk does not
-// enter objects that carry a clipped scroll area ("MUI_ClippedScroll").
-void UpdateMaterialsForObjectsWithoutClippedScroll(eng::SceneObject& go);
-}  // namespace mui

@@ -5,9 +5,11 @@
 
 namespace eng {
 
-TestEngine::TestEngine(TestEngineOptions options)
+TestEngine::TestEngine(const TestEngineOptions& options)
     : log_(std::make_unique<LogCapture>(options.echoLog)), clock_(std::make_shared<FakeClock>(options.clockStart)) {
   LocalClock::install(clock_);
+  // Warnings given once per run come again in every test.
+  log::forgetOnce();
   EngineConfig config;
   config.contentRoots = options.contentRoots;
   config.fixedDelta = options.fixedDelta;

@@ -34,7 +34,7 @@ struct TestEngineOptions {
 
 class TestEngine {
  public:
-  explicit TestEngine(TestEngineOptions options = {});
+  explicit TestEngine(const TestEngineOptions& options = {});
   ~TestEngine();
 
   [[nodiscard]] Engine& engine() { return *engine_; }

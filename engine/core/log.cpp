@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <mutex>
+#include <set>
+#include <string>
 
 namespace eng {
 namespace {
 std::mutex gMutex;
 LogCapture* gCapture = nullptr;
 bool gQuiet = false;
+std::set<std::string, std::less<>> gSeenOnce;
 
 const char* prefix(LogLevel level) {
   switch (level) {
@@ -30,6 +33,16 @@ void write(LogLevel level, std::string_view text) {
   if (echo && !(gQuiet && level == LogLevel::Info)) {
     std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
   }
+}
+bool firstTime(std::string_view key) {
+  std::lock_guard lock(gMutex);
+  if (gSeenOnce.contains(key)) return false;
+  gSeenOnce.emplace(key);
+  return true;
+}
+void forgetOnce() {
+  std::lock_guard lock(gMutex);
+  gSeenOnce.clear();
 }
 void setQuiet(bool quiet) {
   std::lock_guard lock(gMutex);

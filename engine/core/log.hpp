@@ -39,6 +39,17 @@ void error(fmt::format_string<A...> f, A&&... a) {
   write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
 }
 
+// True the first time `key` is asked for, false after that (until forgetOnce). For faults that
+// would otherwise repeat every frame: one warning per kind of fault, not one per call.
+[[nodiscard]] bool firstTime(std::string_view key);
+// A warning written only the first time `key` comes up.
+template <class... A>
+void warnOnce(std::string_view key, fmt::format_string<A...> f, A&&... a) {
+  if (firstTime(key)) write(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...));
+}
+// Forgets which keys have been seen, so each test starts as a fresh run would.
+void forgetOnce();
+
 // Suppresses info lines on stderr (warnings and errors still show). Default: info shown.
 void setQuiet(bool quiet);
 

@@ -1,8 +1,9 @@
-// Screen scaling and anchoring: the interface scale table, the mobile formula and its
-// fallbacks, side anchors and the safe area, the zoom of one object, the orientation follower.
+// Screen scaling and anchoring: the interface scale table, the mobile formula and devices
+// without a density, side anchors and the safe area, the zoom of one object, the orientation follower.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "core/mui_data.hpp"
 #include "core/platform.hpp"
@@ -85,20 +86,35 @@ TEST_F(Scaling, PhonesAndTabletsFollowTheirPhysicalHeight) {
   }
 }
 
-TEST_F(Scaling, ANoSizeDeviceFallsBackToTheComputerFormula) {
-  // A phone that reports no density is sized like a computer screen of its height.
-  MUI_Screen::Simulate({1280, 720, 0, {}});
-  makeRoot();
-  EXPECT_NEAR(MUI_data::scale, 0.6667f, 5e-5f);
-  // No height at all: nothing is scaled, and nothing becomes infinite or undefined.
-  MUI_Screen::Simulate({1280, 0, 0, {}});
-  MUI_setup_Scaler* s = makeRoot();
-  EXPECT_EQ(MUI_data::scale, 1.0f);
-  EXPECT_TRUE(std::isfinite(s->transform().localScale().x));
-  MUI_Screen::Simulate({0, 0, 300, {}});
-  s = makeRoot();
-  EXPECT_EQ(MUI_data::scale, 1.0f);
-  EXPECT_EQ(s->transform().localScale(), (Vec3{2, 2, 1}));
+TEST_F(Scaling, ADeviceWithoutADensityCountsAsTheLargestScreen) {
+  // No density makes the height in millimetres unbounded; the clamp turns it into 150 mm, so
+  // the interface gets 90 / 150 = 0.6 of its size, and upright 0.75 of that. It never follows
+  // the computer formula (that would be 0.6667 for 720 pixels).
+  struct Case {
+    int width, height;
+    float dpi;
+    float scale;
+  };
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  for (const Case c : {Case{1280, 720, 0, 0.6f},
+                       Case{720, 1280, 0, 0.45f},
+                       Case{1280, 0, 0, 0.6f},       // no height either: 0 / 0 is not a size
+                       Case{0, 0, 0, 0.45f},         // nothing at all: square, so upright
+                       Case{1280, 720, kNaN, 0.6f},  // a density that is not a number
+                       Case{0, 0, 300, 0.75f},       // a density but no height: 0 mm, clamped to 40
+                       Case{1280, 720, -1, 1.0f},    // a negative density: under 40 mm, clamped to 40
+                       Case{1280, 720, kInf, 1.0f}}) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.dpi);
+    MUI_Screen::Simulate({c.width, c.height, c.dpi, {}});
+    MUI_setup_Scaler* s = makeRoot();
+    EXPECT_NEAR(MUI_data::scale, c.scale, 5e-5f);
+    const Vec3 got = s->transform().localScale();
+    EXPECT_NEAR(got.x, 2 * c.scale, 1e-4f);
+    EXPECT_NEAR(got.z, c.scale, 1e-4f);
+    EXPECT_TRUE(std::isfinite(got.x) && std::isfinite(got.y) && std::isfinite(got.z));
+    eng::destroy(&s->object());
+  }
 }
 
 TEST_F(Scaling, TheEditorUsesThePhoneFormulaOnlyWhileSimulatingADevice) {

@@ -40,10 +40,10 @@ class Achievements {
   static constexpr int kCount = 42;
 
   // ---- static state, in declaration order ----
-  static const std::array<int, kCount> aReward;    // gold per achievement
-  static const std::array<int, kCount> aGoal;      // steps of the tier
-  static const std::array<int, kCount> aBaseGoal;  // counter value where the tier begins
-  static const std::array<int, kCount> aType;      // eAchievementType per achievement
+  static const std::array<int, kCount> aReward;     // gold per achievement
+  static const std::array<int, kCount> aGoal;       // steps of the tier
+  static const std::array<int, kCount> aBaseGoal;   // counter value where the tier begins
+  static const std::array<int, kCount> aType;       // eAchievementType per achievement
   static inline std::array<int, kCount> aClosed{};  // 1 claimed, 0 not
   static const std::array<const char*, 13> aName;   // description key by kind
   static const std::array<eAchievementType, 3> advancedModeAchievements;

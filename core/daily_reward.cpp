@@ -67,9 +67,9 @@ std::optional<eng::DateTime> DailyReward::ParseSortable(std::string_view s) {
   // yyyy-MM-ddTHH:mm:ss
   if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':') return std::nullopt;
   eng::DateTime t;
-  if (!readNumber(s.substr(0, 4), t.year) || !readNumber(s.substr(5, 2), t.month) || !readNumber(s.substr(8, 2), t.day) ||
-      !readNumber(s.substr(11, 2), t.hour) || !readNumber(s.substr(14, 2), t.minute) ||
-      !readNumber(s.substr(17, 2), t.second))
+  if (!readNumber(s.substr(0, 4), t.year) || !readNumber(s.substr(5, 2), t.month) ||
+      !readNumber(s.substr(8, 2), t.day) || !readNumber(s.substr(11, 2), t.hour) ||
+      !readNumber(s.substr(14, 2), t.minute) || !readNumber(s.substr(17, 2), t.second))
     return std::nullopt;
   if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.hour < 0 || t.hour > 23 || t.minute < 0 ||
       t.minute > 59 || t.second < 0 || t.second > 59)

@@ -102,7 +102,9 @@ std::vector<LocalizationInfo> localizationsOf(const ConfigValues& list, bool rep
   return out;
 }
 
-std::string resourcePath(std::string_view name) { return GameConfig::languageLocalizationDir + "/" + std::string(name); }
+std::string resourcePath(std::string_view name) {
+  return GameConfig::languageLocalizationDir + "/" + std::string(name);
+}
 
 std::optional<std::string> builtInText(std::string_view name) {
   auto& res = eng::Resources::current();
@@ -134,7 +136,8 @@ int versionNumber(std::string_view version, const std::array<int, 4>& weights, s
     }
     sum += std::int64_t(*n) * weights[i];
   }
-  return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -249,8 +252,8 @@ std::string GameConfig::GetApplicationVersion() {
 }
 
 int GameConfig::GetVersionNumber(std::string_view version) {
-  return versionNumber(version, {1000000, 10000, 100, 1}, "GetVersionNumber - too many parts in version (max 4): ",
-                       "GetVersionNumber");
+  return versionNumber(version, {1000000, 10000, 100, 1},
+                       "GetVersionNumber - too many parts in version (max 4): ", "GetVersionNumber");
 }
 
 std::int16_t GameConfig::GetVersionNumberShort(std::string_view version) {

@@ -78,28 +78,27 @@ class GameConfig : public eng::Component {
  public:
   // ---- static state ----
   static inline std::string languageLocalizationDir = "Localization";  // folder of the built-in copy
-  static inline std::string languageFilePrefix = "loc";           // translation tables, language entries
-  static inline std::string languagePlayerProfileKey = "Language";  // plain key of the chosen language
-  static inline std::string applicationVersion;               // "ApplicationVersion" of the built-in copy
-  static inline std::string newerApplicationVersionAvailable;  // announced by a download
-  static inline std::vector<ConfigCallback> configUpdatedEvents;  // listeners for newer values
-  static inline bool newConfigValuesDownloaded = false;  // a download replaced the active values
-  static inline eng::Ref<GameConfig> instance;           // the configuration's scene object
-  static constexpr std::string_view configFile = "GameConfig";  // resource, cache key, server file
+  static inline std::string languageFilePrefix = "loc";                // translation tables, language entries
+  static inline std::string languagePlayerProfileKey = "Language";     // plain key of the chosen language
+  static inline std::string applicationVersion;                        // "ApplicationVersion" of the built-in copy
+  static inline std::string newerApplicationVersionAvailable;          // announced by a download
+  static inline std::vector<ConfigCallback> configUpdatedEvents;       // listeners for newer values
+  static inline bool newConfigValuesDownloaded = false;                // a download replaced the active values
+  static inline eng::Ref<GameConfig> instance;                         // the configuration's scene object
+  static constexpr std::string_view configFile = "GameConfig";         // resource, cache key, server file
   static constexpr std::string_view keyGameID = "GameID";
   static constexpr std::string_view keyConfigVersion = "ConfigVersion";
   static constexpr std::string_view keyApplicationVersion = "ApplicationVersion";
-  static inline bool isInitialized = false;                  // the copies have been read
-  static inline bool isDownloadAttemptFinished = false;      // the download task has ended
-  static inline bool isDownloadConnectionSucceeded = false;  // the download reached the server
+  static inline bool isInitialized = false;                         // the copies have been read
+  static inline bool isDownloadAttemptFinished = false;             // the download task has ended
+  static inline bool isDownloadConnectionSucceeded = false;         // the download reached the server
   static inline std::optional<ConfigValues> resourcesConfigValues;  // the built-in copy
   static inline std::optional<ConfigValues> configValues;           // the active copy
   static inline std::string newLanguageInfoCode, newLanguageInfoVersion, newLanguageInfoMessage,
       applyNewLanguageInfoCode;  // the pending language offer
 
   // ---- scene object fields: configuration directory per build family (downloads) ----
-  std::string serverUrl, serverUrl_iOS, serverUrl_OSX, serverUrl_WindowsStore, serverUrl_Steam,
-      serverUrl_Facebook;
+  std::string serverUrl, serverUrl_iOS, serverUrl_OSX, serverUrl_WindowsStore, serverUrl_Steam, serverUrl_Facebook;
 
   // ---- queries (each reads the copies first when that has not happened yet) ----
   // The active configuration has an entry with this key (case ignored).

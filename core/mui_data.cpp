@@ -1,8 +1,8 @@
 #include "core/mui_data.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <limits>
 
 #include "core/game_config.hpp"

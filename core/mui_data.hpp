@@ -71,9 +71,9 @@ class MUI_data {
   static inline bool defUseNationalVoices = true;
   static inline std::array<bool, countB> statesB{};
   static inline std::array<float, countF> statesF{};
-  static inline float scale = 1;            // global interface scale (screen scaling sets it)
-  static inline bool lineBreakCH = false;   // Chinese and Korean line breaking
-  static inline bool ready = false;         // the store has been initialised
+  static inline float scale = 1;           // global interface scale (screen scaling sets it)
+  static inline bool lineBreakCH = false;  // Chinese and Korean line breaking
+  static inline bool ready = false;        // the store has been initialised
   static inline std::array<bool, countNS> statesNS{};
 
   // ready = true, the defaults, then the stored record when there is one.

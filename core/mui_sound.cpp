@@ -6,9 +6,7 @@
 #include "engine/res/template.hpp"
 #include "engine/scene/world.hpp"
 
-ENG_REFLECT(MUI_Sound) {
-  t.field("soundParam", &MUI_Sound::soundParam);
-}
+ENG_REFLECT(MUI_Sound) { t.field("soundParam", &MUI_Sound::soundParam); }
 
 void MUI_Sound::awake() {
   audios = getComponent<eng::AudioSource>();

@@ -42,20 +42,11 @@ std::string PilotNames::GetName(int nameID) {
   const std::vector<std::string>* first = &nameEN;
   const std::vector<std::string>* family = &familyEN;
   switch (Player::nation) {
-    case eNation::us:
-      first = &nameUS, family = &familyUS;
-      break;
-    case eNation::rus:
-      first = &nameRUS, family = &familyRUS;
-      break;
-    case eNation::ger:
-      first = &nameGER, family = &familyGER;
-      break;
-    case eNation::jap:
-      first = &nameJAP, family = &familyJAP;
-      break;
-    default:
-      break;
+    case eNation::us: first = &nameUS, family = &familyUS; break;
+    case eNation::rus: first = &nameRUS, family = &familyRUS; break;
+    case eNation::ger: first = &nameGER, family = &familyGER; break;
+    case eNation::jap: first = &nameJAP, family = &familyJAP; break;
+    default: break;
   }
   return pick(*first, nameID / 1000) + " " + pick(*family, nameID % 1000);
 }

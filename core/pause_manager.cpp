@@ -14,6 +14,8 @@ void PauseManager::SetTimeScale(float scale) {
   eng::Time::setTimeScale(scale);
   myTimeScale = scale;
   const float now = eng::Time::timeScale();
-  if (now > 0 && eng::Physics::autoSyncTransforms) eng::Physics::autoSyncTransforms = false;
-  else if (now <= 0 && !eng::Physics::autoSyncTransforms) eng::Physics::autoSyncTransforms = true;
+  if (now > 0 && eng::Physics::autoSyncTransforms)
+    eng::Physics::autoSyncTransforms = false;
+  else if (now <= 0 && !eng::Physics::autoSyncTransforms)
+    eng::Physics::autoSyncTransforms = true;
 }

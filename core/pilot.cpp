@@ -110,10 +110,8 @@ FaceSet faceSetFor(eNation n, int textureID) {
     case eNation::us:
       if (textureID % 1000 < 150) return {"_BL", 3, 3, 2, 3, 2, 7};
       return {"", 10, 6, 7, 9, 2, 7};
-    case eNation::jap:
-      return {"_JP", 4, 3, 1, 6, 2, 7};
-    default:
-      return {"", 10, 6, 7, 9, 3, 3};
+    case eNation::jap: return {"_JP", 4, 3, 1, 6, 2, 7};
+    default: return {"", 10, 6, 7, 9, 3, 3};
   }
 }
 

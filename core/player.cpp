@@ -43,16 +43,11 @@ const StartingCareer& startingCareer(eNation n) {
   static const StartingCareer kJap{
       "Cf__Fokker_EI", "Cb__Gotha_GV", {S::fighterPilot, S::bomberPilot, S::gunner, S::gunner}, eCondition::tropical};
   switch (n) {
-    case eNation::us:
-      return kUs;
-    case eNation::rus:
-      return kRus;
-    case eNation::ger:
-      return kGer;
-    case eNation::jap:
-      return kJap;
-    default:
-      return kAllied;  // en, and a career begun before a nation was chosen
+    case eNation::us: return kUs;
+    case eNation::rus: return kRus;
+    case eNation::ger: return kGer;
+    case eNation::jap: return kJap;
+    default: return kAllied;  // en, and a career begun before a nation was chosen
   }
 }
 
@@ -160,16 +155,11 @@ std::string Player::GetNationID() { return GetNationID(nation); }
 
 std::string Player::GetNationID(eNation n) {
   switch (n) {
-    case eNation::us:
-      return "US";
-    case eNation::rus:
-      return "RUS";
-    case eNation::ger:
-      return "GER";
-    case eNation::jap:
-      return "JP";
-    default:
-      return "EN";
+    case eNation::us: return "US";
+    case eNation::rus: return "RUS";
+    case eNation::ger: return "GER";
+    case eNation::jap: return "JP";
+    default: return "EN";
   }
 }
 
@@ -304,8 +294,7 @@ void Player::Exchange(int i) {
       AddSilver(50);
       AddExp(-5);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 

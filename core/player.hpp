@@ -249,13 +249,13 @@ class Player : public eng::Component {
   static void ReleaseCareerResources();
 
   // ---- common save (values shared by all careers, "Save_ZQ_Common") ----
-  static inline bool commonDataInitialized = false;            // loaded or reset in this run
-  static inline std::uint32_t saveUID = 0;                     // identity of this save set; 0 none yet
-  static inline std::uint32_t startGameCloudSaveUserID = 0;    // cloud account at the first write
-  static inline std::string startGameAppVersion;               // app version at the first write
-  static inline std::string startGameDate;                     // "yyyy-MM-ddTHH:mm:ss" of the first write
-  static inline int changesCounter = 0;                        // save-relevant changes, only grows
-  static inline int nextCustomCampaignUID = 1;                 // next uid of an editor campaign
+  static inline bool commonDataInitialized = false;          // loaded or reset in this run
+  static inline std::uint32_t saveUID = 0;                   // identity of this save set; 0 none yet
+  static inline std::uint32_t startGameCloudSaveUserID = 0;  // cloud account at the first write
+  static inline std::string startGameAppVersion;             // app version at the first write
+  static inline std::string startGameDate;                   // "yyyy-MM-ddTHH:mm:ss" of the first write
+  static inline int changesCounter = 0;                      // save-relevant changes, only grows
+  static inline int nextCustomCampaignUID = 1;               // next uid of an editor campaign
   // The player's community-campaign votes (kept in the order their guids were first stored),
   // favourites, progress and finished campaigns.
   static inline std::vector<std::pair<std::int64_t, int>> customCampaignRatedDifficulty;

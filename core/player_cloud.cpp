@@ -23,9 +23,7 @@ namespace {
 
 constexpr int kNations = static_cast<int>(eNation::num);
 
-std::string nationField(int n, bool advanced) {
-  return "nation_" + std::to_string(n) + (advanced ? "" : "_basic");
-}
+std::string nationField(int n, bool advanced) { return "nation_" + std::to_string(n) + (advanced ? "" : "_basic"); }
 
 // The object of a gameplay text when it is a JSON object whose fields are all strings.
 std::optional<nlohmann::ordered_json> parseGameplay(const std::string& text) {

@@ -47,9 +47,9 @@ class PlayerPlane {
   int loadoutID = 0;                           // entry of the bomb bay's loadout list
   int colorID = -1;                            // livery preset id; -1 while a custom livery is worn
   ePlaneState state = ePlaneState::fly;
-  std::vector<int> pilotsI;     // per seat the pilot index, -1 for an empty seat
-  int HP = 0;                   // hit points; full is the template hull's maxHP
-  bool isDefaultPlane = false;  // handed to the player first; never loses a pilot
+  std::vector<int> pilotsI;                     // per seat the pilot index, -1 for an empty seat
+  int HP = 0;                                   // hit points; full is the template hull's maxHP
+  bool isDefaultPlane = false;                  // handed to the player first; never loses a pilot
   std::shared_ptr<PlaneColorSetup> colorSetup;  // own livery, or none (then colorID is a preset)
 
   // One-entry cache of the last template looked up by id.

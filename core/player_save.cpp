@@ -255,10 +255,10 @@ std::string premiumRecord() {
 }
 
 std::string achievementRecord() {
-  return "Ach" + std::to_string(Achievements::destroyedFighters) + "|" + std::to_string(Achievements::destroyedBombers) +
-         "|" + std::to_string(Achievements::destroyedShips) + "|" + std::to_string(Achievements::destroyedVechicles) +
-         "|" + std::to_string(Achievements::destroyedStructures) + "|" +
-         std::to_string(Achievements::finishedMissionsSolo);
+  return "Ach" + std::to_string(Achievements::destroyedFighters) + "|" +
+         std::to_string(Achievements::destroyedBombers) + "|" + std::to_string(Achievements::destroyedShips) + "|" +
+         std::to_string(Achievements::destroyedVechicles) + "|" + std::to_string(Achievements::destroyedStructures) +
+         "|" + std::to_string(Achievements::finishedMissionsSolo);
 }
 
 // ---- reading into local values ----
@@ -786,9 +786,8 @@ std::string Player::GetCommonSaveString(bool emptySaveUID) {
   if (!emptySaveUID && saveUID == 0) {
     const eng::DateTime t = eng::LocalClock::get().now();
     const float r = eng::Random::global().value();
-    const float v = ((r + static_cast<float>(t.second) / 60.f) + static_cast<float>(t.millisecond) / 1000.f) *
-                        10000000.f +
-                    1.f;
+    const float v =
+        ((r + static_cast<float>(t.second) / 60.f) + static_cast<float>(t.millisecond) / 1000.f) * 10000000.f + 1.f;
     saveUID = eng::saturatingTrunc<std::uint32_t>(static_cast<double>(v));
   }
   if (startGameCloudSaveUserID == 0) startGameCloudSaveUserID = CloudSave_UserSession::logged_account_id;
@@ -922,7 +921,8 @@ void Player::AddCustomCampaignFavorite(std::int64_t guid) {
 }
 
 bool Player::HaveCustomCampaignFavorite(std::int64_t guid) {
-  return std::find(customCampaignFavorites.begin(), customCampaignFavorites.end(), guid) != customCampaignFavorites.end();
+  return std::find(customCampaignFavorites.begin(), customCampaignFavorites.end(), guid) !=
+         customCampaignFavorites.end();
 }
 
 void Player::RemoveCustomCampaignFavorite(std::int64_t guid) {

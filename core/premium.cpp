@@ -42,31 +42,23 @@ int damagedPlanesCount() {
 // The armed flag of a mission token kind in the current-mission record, or none.
 bool* armedFlag(int t) {
   switch (static_cast<eToken>(t)) {
-    case eToken::callBombers:
-      return &MissionGenerator::bombersAssist;
-    case eToken::callFighters:
-      return &MissionGenerator::fightersAssist;
-    case eToken::usePlane1:
-      return &MissionGenerator::usePlane1;
-    case eToken::usePlane2:
-      return &MissionGenerator::usePlane2;
-    case eToken::usePlane3:
-      return &MissionGenerator::usePlane3;
-    case eToken::usePlane4:
-      return &MissionGenerator::usePlane4;
-    case eToken::useKamikaze:
-      return &MissionGenerator::useKamikaze;
-    default:
-      return nullptr;
+    case eToken::callBombers: return &MissionGenerator::bombersAssist;
+    case eToken::callFighters: return &MissionGenerator::fightersAssist;
+    case eToken::usePlane1: return &MissionGenerator::usePlane1;
+    case eToken::usePlane2: return &MissionGenerator::usePlane2;
+    case eToken::usePlane3: return &MissionGenerator::usePlane3;
+    case eToken::usePlane4: return &MissionGenerator::usePlane4;
+    case eToken::useKamikaze: return &MissionGenerator::useKamikaze;
+    default: return nullptr;
   }
 }
 
 }  // namespace
 
 const std::vector<eToken> Premium::randomTokens = {
-    eToken::healAll,     eToken::fixAll,       eToken::doubleSilver, eToken::doubleFuel, eToken::doubleGold,
-    eToken::upgrade,     eToken::learnSkill,   eToken::callBombers,  eToken::callFighters, eToken::usePlane1,
-    eToken::usePlane2,   eToken::usePlane3,    eToken::usePlane4,    eToken::useKamikaze,
+    eToken::healAll,   eToken::fixAll,     eToken::doubleSilver, eToken::doubleFuel,   eToken::doubleGold,
+    eToken::upgrade,   eToken::learnSkill, eToken::callBombers,  eToken::callFighters, eToken::usePlane1,
+    eToken::usePlane2, eToken::usePlane3,  eToken::usePlane4,    eToken::useKamikaze,
 };
 
 const std::vector<eToken> Premium::randomTokens_basicMode = {
@@ -204,8 +196,7 @@ eToken Premium::GetRandomTokenType() {
         else if (HasToken(eToken::doubleFuel))
           t = eToken::fixAll;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   const int limit = advanced ? 1 : 2;
@@ -269,9 +260,8 @@ void Premium::AddBooster(BoosterPtr newB) {
 }
 
 int Premium::GetBoostersCount() {
-  return static_cast<int>(std::count_if(boosters.begin(), boosters.end(), [](const BoosterPtr& b) {
-    return b && !b->Expired();
-  }));
+  return static_cast<int>(
+      std::count_if(boosters.begin(), boosters.end(), [](const BoosterPtr& b) { return b && !b->Expired(); }));
 }
 
 std::string Premium::GetBoosterMaterialPath(int t) { return "TOKENS/Booster_" + std::to_string(t); }
@@ -348,32 +338,15 @@ void Premium::StartDC(int dcType) {
   dailyChallengeReward =
       std::min(eng::saturatingAdd(eng::saturatingMul(2, finishedDailyChallenges), 15), rng.rangeInclusive(30, 39));
   switch (static_cast<eDailyChallenge>(dcType)) {
-    case eDailyChallenge::finishMissions:
-      dailyChallengeGoal = rng.rangeInclusive(1, 3) * 5;
-      break;
-    case eDailyChallenge::finishSoloMissions:
-      dailyChallengeGoal = rng.rangeInclusive(5, 7);
-      break;
-    case eDailyChallenge::destroyEnemyShips:
-      dailyChallengeGoal = rng.rangeInclusive(3, 5) * 5;
-      break;
-    case eDailyChallenge::destroyFighters:
-      dailyChallengeGoal = rng.rangeInclusive(8, 14) * 10;
-      break;
-    case eDailyChallenge::destroyBombers:
-      dailyChallengeGoal = rng.rangeInclusive(4, 7) * 10;
-      break;
-    case eDailyChallenge::makeUpgrades:
-      dailyChallengeGoal = rng.rangeInclusive(4, 7);
-      break;
-    case eDailyChallenge::learnSkills:
-      dailyChallengeGoal = rng.rangeInclusive(3, 5);
-      break;
-    case eDailyChallenge::buildStructures:
-      dailyChallengeGoal = 4;
-      break;
-    default:
-      break;  // an unknown kind keeps the previous goal
+    case eDailyChallenge::finishMissions: dailyChallengeGoal = rng.rangeInclusive(1, 3) * 5; break;
+    case eDailyChallenge::finishSoloMissions: dailyChallengeGoal = rng.rangeInclusive(5, 7); break;
+    case eDailyChallenge::destroyEnemyShips: dailyChallengeGoal = rng.rangeInclusive(3, 5) * 5; break;
+    case eDailyChallenge::destroyFighters: dailyChallengeGoal = rng.rangeInclusive(8, 14) * 10; break;
+    case eDailyChallenge::destroyBombers: dailyChallengeGoal = rng.rangeInclusive(4, 7) * 10; break;
+    case eDailyChallenge::makeUpgrades: dailyChallengeGoal = rng.rangeInclusive(4, 7); break;
+    case eDailyChallenge::learnSkills: dailyChallengeGoal = rng.rangeInclusive(3, 5); break;
+    case eDailyChallenge::buildStructures: dailyChallengeGoal = 4; break;
+    default: break;  // an unknown kind keeps the previous goal
   }
 }
 

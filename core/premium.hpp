@@ -59,15 +59,15 @@ enum class eDailyChallenge : int {
 };
 
 ENG_ENUM_NAMES(eToken, {"none", 0}, {"healAll", 1}, {"fixAll", 2}, {"doubleSilver", 3}, {"doubleFuel", 4},
-               {"doubleGold", 5}, {"_currencyTokens", 20}, {"upgrade", 21}, {"learnSkill", 22},
-               {"_missionTokens", 40}, {"callBombers", 41}, {"callFighters", 42}, {"usePlane1", 43},
-               {"usePlane2", 44}, {"usePlane3", 45}, {"usePlane4", 46}, {"useKamikaze", 47}, {"num", 48});
-ENG_ENUM_NAMES(eDailyChallenge, {"none", 0}, {"finishMissions", 1}, {"finishSoloMissions", 2},
-               {"destroyEnemyShips", 3}, {"destroyFighters", 4}, {"destroyBombers", 5}, {"makeUpgrades", 6},
-               {"learnSkills", 7}, {"buildStructures", 8}, {"num", 9});
+               {"doubleGold", 5}, {"_currencyTokens", 20}, {"upgrade", 21}, {"learnSkill", 22}, {"_missionTokens", 40},
+               {"callBombers", 41}, {"callFighters", 42}, {"usePlane1", 43}, {"usePlane2", 44}, {"usePlane3", 45},
+               {"usePlane4", 46}, {"useKamikaze", 47}, {"num", 48});
+ENG_ENUM_NAMES(eDailyChallenge, {"none", 0}, {"finishMissions", 1}, {"finishSoloMissions", 2}, {"destroyEnemyShips", 3},
+               {"destroyFighters", 4}, {"destroyBombers", 5}, {"makeUpgrades", 6}, {"learnSkills", 7},
+               {"buildStructures", 8}, {"num", 9});
 
-ENG_ENUM_NAMES(eBooster, {"none", 0}, {"merchant", 1}, {"mechanic", 2}, {"surgeon", 3}, {"coach", 4},
-               {"builder", 5}, {"officer", 6}, {"econom", 7}, {"num", 8});
+ENG_ENUM_NAMES(eBooster, {"none", 0}, {"merchant", 1}, {"mechanic", 2}, {"surgeon", 3}, {"coach", 4}, {"builder", 5},
+               {"officer", 6}, {"econom", 7}, {"num", 8});
 
 // One timed booster: its kind, its local start (minute, hour, day of the month) and how many
 // minutes it runs.
@@ -102,12 +102,12 @@ class Premium {
   static constexpr int kDroppedToken = 13;
 
   // ---- static state, in declaration order ----
-  static inline int bankRewardFromMission = 15;               // gold into the bank per won mission
+  static inline int bankRewardFromMission = 15;                // gold into the bank per won mission
   static inline int bankNationsExchangeCommisionPercent = 10;  // the nations' exchange bank
-  static inline int kamikazePlanesCnt = 4;                    // kamikaze planes one token sends
-  static const std::vector<eToken> randomTokens;              // random pick pool, advanced mode
-  static const std::vector<eToken> randomTokens_basicMode;    // random pick pool, basic mode
-  static inline int lastPremiumMissionDay = -1;               // day of the year, -1 none
+  static inline int kamikazePlanesCnt = 4;                     // kamikaze planes one token sends
+  static const std::vector<eToken> randomTokens;               // random pick pool, advanced mode
+  static const std::vector<eToken> randomTokens_basicMode;     // random pick pool, basic mode
+  static inline int lastPremiumMissionDay = -1;                // day of the year, -1 none
   // Token inventory: one slot per token, 0 empty, else the eToken value; empty = no inventory.
   static inline std::vector<int> tokens;
   // Token plane template ids: entry 4 x nation + slot.

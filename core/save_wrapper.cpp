@@ -71,7 +71,8 @@ void SaveWrapper::Save() {
   if (IsUseWrapper()) return;
   // A failed commit keeps the changes pending for the next Save; say so instead of losing it
   // silently.
-  if (!store().save()) eng::log::error("SaveWrapper: the encrypted preferences could not be written; retrying on the next save");
+  if (!store().save())
+    eng::log::error("SaveWrapper: the encrypted preferences could not be written; retrying on the next save");
 }
 
 void SaveWrapper::LoadWrapper() {
@@ -83,7 +84,8 @@ void SaveWrapper::LoadWrapper() {
   }
   auto parsed = eng::json::parse(text);
   if (!parsed || !parsed->is_object()) {
-    eng::log::error("SaveWrapper: the stored \"{}\" record is not a JSON object; starting an empty one", wrapperSaveName);
+    eng::log::error("SaveWrapper: the stored \"{}\" record is not a JSON object; starting an empty one",
+                    wrapperSaveName);
     jsonSave = nlohmann::json::object();
     return;
   }
@@ -93,7 +95,8 @@ void SaveWrapper::LoadWrapper() {
 void SaveWrapper::StoreWrapper() {
   if (!jsonSave) return;
   store().setString(wrapperSaveName, eng::json::dump(*jsonSave));
-  if (!store().save()) eng::log::error("SaveWrapper: the encrypted preferences could not be written; retrying on the next save");
+  if (!store().save())
+    eng::log::error("SaveWrapper: the encrypted preferences could not be written; retrying on the next save");
 }
 
 void SaveWrapper::SetupEncryptedStore() {

@@ -2,7 +2,6 @@
 // so it stays inert: it never initialises and never raises its overlay event.
 #pragma once
 
-
 #include "engine/scene/reflect.hpp"
 
 class SteamManager : public eng::Component {

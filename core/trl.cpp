@@ -34,48 +34,48 @@ struct SystemLanguage {
   std::array<const char*, 4> iso;
 };
 constexpr std::array<SystemLanguage, 42> kSystemLanguages{{
-    {"AF", {"af"}},                     // 0 Afrikaans
-    {"AR", {"ar"}},                     // 1 Arabic
-    {"BS", {"eu"}},                     // 2 Basque
-    {"BL", {"be"}},                     // 3 Belarusian
-    {"BG", {"bg"}},                     // 4 Bulgarian
-    {"CL", {"ca"}},                     // 5 Catalan
-    {"ZH", {"zh"}},                     // 6 Chinese
-    {"CZ", {"cs"}},                     // 7 Czech
-    {"DN", {"da"}},                     // 8 Danish
-    {"NL", {"nl"}},                     // 9 Dutch
-    {"EN", {"en"}},                     // 10 English
-    {"ET", {"et"}},                     // 11 Estonian
-    {"FA", {"fo"}},                     // 12 Faroese
-    {"FI", {"fi"}},                     // 13 Finnish
-    {"FR", {"fr"}},                     // 14 French
-    {"DE", {"de"}},                     // 15 German
-    {"GR", {"el"}},                     // 16 Greek
-    {"IL", {"he", "iw"}},               // 17 Hebrew
-    {"HU", {"hu"}},                     // 18 Hungarian
-    {"IC", {"is"}},                     // 19 Icelandic
-    {"ID", {"id", "in"}},               // 20 Indonesian
-    {"IT", {"it"}},                     // 21 Italian
-    {"JP", {"ja"}},                     // 22 Japanese
-    {"KO", {"ko"}},                     // 23 Korean
-    {"LV", {"lv"}},                     // 24 Latvian
-    {"LT", {"lt"}},                     // 25 Lithuanian
-    {"NO", {"no", "nb", "nn"}},         // 26 Norwegian
-    {"PL", {"pl"}},                     // 27 Polish
-    {"PT", {"pt"}},                     // 28 Portuguese
-    {"RO", {"ro"}},                     // 29 Romanian
-    {"RU", {"ru"}},                     // 30 Russian
-    {"SC", {"sh", "sr", "hr", "bs"}},   // 31 Serbo-Croatian
-    {"SK", {"sk"}},                     // 32 Slovak
-    {"SL", {"sl"}},                     // 33 Slovenian
-    {"ES", {"es"}},                     // 34 Spanish
-    {"SE", {"sv"}},                     // 35 Swedish
-    {"MS", {"th"}},                     // 36 Thai
-    {"TR", {"tr"}},                     // 37 Turkish
-    {"UK", {"uk"}},                     // 38 Ukrainian
-    {"VT", {"vi"}},                     // 39 Vietnamese
-    {"ZH", {}},                         // 40 Chinese (simplified)
-    {"ZH", {}},                         // 41 Chinese (traditional)
+    {"AF", {"af"}},                    // 0 Afrikaans
+    {"AR", {"ar"}},                    // 1 Arabic
+    {"BS", {"eu"}},                    // 2 Basque
+    {"BL", {"be"}},                    // 3 Belarusian
+    {"BG", {"bg"}},                    // 4 Bulgarian
+    {"CL", {"ca"}},                    // 5 Catalan
+    {"ZH", {"zh"}},                    // 6 Chinese
+    {"CZ", {"cs"}},                    // 7 Czech
+    {"DN", {"da"}},                    // 8 Danish
+    {"NL", {"nl"}},                    // 9 Dutch
+    {"EN", {"en"}},                    // 10 English
+    {"ET", {"et"}},                    // 11 Estonian
+    {"FA", {"fo"}},                    // 12 Faroese
+    {"FI", {"fi"}},                    // 13 Finnish
+    {"FR", {"fr"}},                    // 14 French
+    {"DE", {"de"}},                    // 15 German
+    {"GR", {"el"}},                    // 16 Greek
+    {"IL", {"he", "iw"}},              // 17 Hebrew
+    {"HU", {"hu"}},                    // 18 Hungarian
+    {"IC", {"is"}},                    // 19 Icelandic
+    {"ID", {"id", "in"}},              // 20 Indonesian
+    {"IT", {"it"}},                    // 21 Italian
+    {"JP", {"ja"}},                    // 22 Japanese
+    {"KO", {"ko"}},                    // 23 Korean
+    {"LV", {"lv"}},                    // 24 Latvian
+    {"LT", {"lt"}},                    // 25 Lithuanian
+    {"NO", {"no", "nb", "nn"}},        // 26 Norwegian
+    {"PL", {"pl"}},                    // 27 Polish
+    {"PT", {"pt"}},                    // 28 Portuguese
+    {"RO", {"ro"}},                    // 29 Romanian
+    {"RU", {"ru"}},                    // 30 Russian
+    {"SC", {"sh", "sr", "hr", "bs"}},  // 31 Serbo-Croatian
+    {"SK", {"sk"}},                    // 32 Slovak
+    {"SL", {"sl"}},                    // 33 Slovenian
+    {"ES", {"es"}},                    // 34 Spanish
+    {"SE", {"sv"}},                    // 35 Swedish
+    {"MS", {"th"}},                    // 36 Thai
+    {"TR", {"tr"}},                    // 37 Turkish
+    {"UK", {"uk"}},                    // 38 Ukrainian
+    {"VT", {"vi"}},                    // 39 Vietnamese
+    {"ZH", {}},                        // 40 Chinese (simplified)
+    {"ZH", {}},                        // 41 Chinese (traditional)
 }};
 
 constexpr std::string_view kEntryError = "######################## Error in  entry: ";

@@ -22,14 +22,14 @@
 // One argument of Trl::GetFormat: a text or a number.
 class TrlArg {
  public:
-  TrlArg(std::string_view s) : v_(std::string(s)) {}  // NOLINT: implicit, like a format argument
-  TrlArg(const std::string& s) : v_(s) {}             // NOLINT
+  TrlArg(std::string_view s) : v_(std::string(s)) {}      // NOLINT: implicit, like a format argument
+  TrlArg(const std::string& s) : v_(s) {}                 // NOLINT
   TrlArg(const char* s) : v_(std::string(s ? s : "")) {}  // NOLINT
   template <class N>
-    requires(std::is_integral_v<N> && !std::is_same_v<N, bool> && !std::is_same_v<N, char>)
-  TrlArg(N n) : v_(static_cast<std::int64_t>(n)) {}  // NOLINT
-  TrlArg(float n) : v_(n) {}   // NOLINT: kept as float so it prints as the float it is
-  TrlArg(double n) : v_(n) {}  // NOLINT
+  requires(std::is_integral_v<N> && !std::is_same_v<N, bool> && !std::is_same_v<N, char>) TrlArg(N n)
+      : v_(static_cast<std::int64_t>(n)) {}                  // NOLINT
+  TrlArg(float n) : v_(n) {}                                 // NOLINT: kept as float so it prints as the float it is
+  TrlArg(double n) : v_(n) {}                                // NOLINT
   TrlArg(bool b) : v_(std::string(b ? "True" : "False")) {}  // NOLINT: the text a bool prints as
 
   using Value = std::variant<std::string, std::int64_t, double, float>;
@@ -48,8 +48,8 @@ class Trl {
   static inline std::optional<std::unordered_map<std::string, std::string>> data;
   // Keys defined by the last table loaded when it is not English; absent after English.
   static inline std::optional<std::unordered_set<std::string>> translatedTexts;
-  static inline bool initialized = false;  // the table has been loaded
-  static inline std::string current;       // code of the language laid last over the table
+  static inline bool initialized = false;                     // the table has been loaded
+  static inline std::string current;                          // code of the language laid last over the table
   static inline bool updatedCHangedSystemLanguageID = false;  // bookkeeping ran this process
 
   // ---- lookups (load the table on first use) ----
@@ -66,8 +66,8 @@ class Trl {
   // its arguments never throws: what can be filled is filled, the rest is kept as written, and
   // the fault is logged once per key. One to nine arguments.
   template <class... A>
-    requires(sizeof...(A) >= 1 && sizeof...(A) <= 9)
-  [[nodiscard]] static std::string GetFormat(std::string_view key, const A&... args) {
+  requires(sizeof...(A) >= 1 && sizeof...(A) <= 9) [[nodiscard]] static std::string
+      GetFormat(std::string_view key, const A&... args) {
     const TrlArg list[] = {TrlArg(args)...};
     return FormatTranslated(key, list);
   }

@@ -159,7 +159,8 @@ std::optional<std::string> customNumber(double v, std::string_view format) {
       literal = "%";
     } else if (c == '\'' || c == '"') {
       const std::size_t end = pattern.find(c, i + 1);
-      literal = std::string(pattern.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
+      literal =
+          std::string(pattern.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
       i = end == std::string_view::npos ? pattern.size() : end;
     } else if (c == '\\' && i + 1 < pattern.size()) {
       literal = std::string(1, pattern[++i]);
@@ -182,8 +183,8 @@ std::optional<std::string> customNumber(double v, std::string_view format) {
   while (static_cast<int>(whole.size()) < minWhole) whole.insert(whole.begin(), '0');
   if (grouping) whole = group(whole);
   std::string out = prefix;
-  const bool isZero = whole.find_first_not_of("0,") == std::string::npos &&
-                      n.fraction.find_first_not_of('0') == std::string::npos;
+  const bool isZero =
+      whole.find_first_not_of("0,") == std::string::npos && n.fraction.find_first_not_of('0') == std::string::npos;
   if (writeSign && !isZero) out += '-';
   out += whole;
   if (!n.fraction.empty()) out += "." + n.fraction;
@@ -196,9 +197,9 @@ std::optional<std::string> formatValue(const TrlArg::Value& value, std::string_v
   if (const auto* s = std::get_if<std::string>(&value)) return *s;
   const bool isInteger = std::holds_alternative<std::int64_t>(value);
   const std::int64_t i = isInteger ? std::get<std::int64_t>(value) : 0;
-  const double d = isInteger ? static_cast<double>(i)
+  const double d = isInteger                              ? static_cast<double>(i)
                    : std::holds_alternative<float>(value) ? static_cast<double>(std::get<float>(value))
-                                                           : std::get<double>(value);
+                                                          : std::get<double>(value);
   if (format.empty()) {
     if (isInteger) return std::to_string(i);
     if (const auto* f = std::get_if<float>(&value)) return shortest(*f);
@@ -224,15 +225,14 @@ std::optional<std::string> formatValue(const TrlArg::Value& value, std::string_v
     case 'x': {
       if (!isInteger) return std::nullopt;
       // Negative values print as the two's complement of the 32-bit integer they fit in.
-      const std::uint64_t bits =
-          (i < 0 && i >= INT32_MIN) ? static_cast<std::uint32_t>(static_cast<std::int32_t>(i)) : static_cast<std::uint64_t>(i);
+      const std::uint64_t bits = (i < 0 && i >= INT32_MIN) ? static_cast<std::uint32_t>(static_cast<std::int32_t>(i))
+                                                           : static_cast<std::uint64_t>(i);
       std::string s = letter == 'X' ? fmt::format("{:X}", bits) : fmt::format("{:x}", bits);
       while (static_cast<int>(s.size()) < precision.value_or(0)) s.insert(s.begin(), '0');
       return s;
     }
     case 'F':
-    case 'f':
-      return fixed(d, precision.value_or(2));
+    case 'f': return fixed(d, precision.value_or(2));
     case 'N':
     case 'n': {
       NumberText n = splitNumber(fixed(d, precision.value_or(2)));
@@ -250,8 +250,7 @@ std::optional<std::string> formatValue(const TrlArg::Value& value, std::string_v
       return s + " %";
     }
     case 'E':
-    case 'e':
-      return exponentForm(d, precision.value_or(6), letter);
+    case 'e': return exponentForm(d, precision.value_or(6), letter);
     case 'G':
     case 'g': {
       if (!precision || *precision == 0) {
@@ -272,8 +271,7 @@ std::optional<std::string> formatValue(const TrlArg::Value& value, std::string_v
       std::string signed_ = n.negative ? "-\xC2\xA4" : "\xC2\xA4";
       return signed_ + s;
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -353,8 +351,10 @@ std::string Trl::FormatPattern(std::string_view pattern, std::span<const TrlArg>
     }
     std::string_view format;
     if (!bad && k < item.size()) {
-      if (item[k] == ':') format = item.substr(k + 1);
-      else bad = true;
+      if (item[k] == ':')
+        format = item.substr(k + 1);
+      else
+        bad = true;
     }
     if (bad) {
       note(fmt::format("\"{}\" is not a valid item", asWritten));

@@ -48,8 +48,9 @@ void CloudSave_Controller::TrySendChangedLocalSave() {
     return;
   if (lastStoreTimeValid) {
     const eng::DateTime now = eng::LocalClock::get().now();
-    const double ms = static_cast<double>(eng::secondsSinceEpoch(now) - eng::secondsSinceEpoch(lastStoreTime)) * 1000.0 +
-                      (now.millisecond - lastStoreTime.millisecond);
+    const double ms =
+        static_cast<double>(eng::secondsSinceEpoch(now) - eng::secondsSinceEpoch(lastStoreTime)) * 1000.0 +
+        (now.millisecond - lastStoreTime.millisecond);
     if (ms / 60000.0 < CloudSave_UserSession::minimumDelayBetweenSavesInMinutes) return;
   }
   Instance().SetLastStoreTime();

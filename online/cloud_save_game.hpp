@@ -15,7 +15,7 @@
 class CloudSave_Game : public CloudSave_GameInterface {
   ENG_COMPONENT(CloudSave_Game, CloudSave_GameInterface)
  public:
-  static constexpr std::string_view gameID = "KZ3";             // the game's id on the cloud server
+  static constexpr std::string_view gameID = "KZ3";  // the game's id on the cloud server
   static constexpr std::string_view gameVersion = "1.0.0.0";
   static constexpr std::string_view gameplaySaveName = "gameplay";  // the main cloud save
 

@@ -12,10 +12,10 @@
 
 class CloudSave_UserSession {
  public:
-  static inline std::string logged_email;          // e-mail of the logged-in account, as typed
-  static inline std::string logged_password;       // its password as typed, in memory only
+  static inline std::string logged_email;             // e-mail of the logged-in account, as typed
+  static inline std::string logged_password;          // its password as typed, in memory only
   static inline std::uint32_t logged_account_id = 0;  // account id from the login reply; 0 = none
-  static inline bool cloudSaveReceived = false;    // cloudSaves holds the account's known cloud copy
+  static inline bool cloudSaveReceived = false;       // cloudSaves holds the account's known cloud copy
   // The last set received from the cloud, or the last set stored there, with the server's
   // properties; empty when nobody is logged in.
   static inline CloudSave_Saves cloudSaves;

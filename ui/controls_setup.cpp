@@ -6,13 +6,13 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
+#include "engine/input/raw_input.hpp"
+#include "engine/platform/prefs.hpp"
 #include "engine/render/text_mesh.hpp"
 #include "engine/res/resources.hpp"
 #include "engine/res/template.hpp"
 #include "engine/scene/message.hpp"
 #include "engine/scene/world.hpp"
-#include "engine/input/raw_input.hpp"
-#include "engine/platform/prefs.hpp"
 #include "ui/controller_input.hpp"
 
 ENG_REFLECT(ControlsSetup) {
@@ -240,9 +240,8 @@ void ControlsSetup::update() {
   }
   if (auto element = pressedElement(map.controllerType)) {
     const bool isAxis = map.bindings[static_cast<std::size_t>(row.binding)].isAxis();
-    const bool newIsAxis = map.controllerType == eng::InputControllerType::Joystick
-                               ? *element >= eng::kAxisElementBase
-                               : false;
+    const bool newIsAxis =
+        map.controllerType == eng::InputControllerType::Joystick ? *element >= eng::kAxisElementBase : false;
     // An axis binding keeps needing an axis and a button binding a button.
     if (map.controllerType != eng::InputControllerType::Joystick || isAxis == newIsAxis) {
       (void)player_->rebind(row.map, row.binding, *element);

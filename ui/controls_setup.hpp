@@ -15,8 +15,8 @@
 
 #include "engine/input/input_actions.hpp"
 #include "engine/scene/component.hpp"
-#include "engine/scene/reflect.hpp"
 #include "engine/scene/ref.hpp"
+#include "engine/scene/reflect.hpp"
 #include "engine/scene/scene_object.hpp"
 
 class ControlsSetup : public eng::Component {
@@ -29,10 +29,10 @@ class ControlsSetup : public eng::Component {
   [[nodiscard]] static TextTable DefaultTexts();
 
   // ---- state ----
-  bool showKeyboard = true;  // the keyboard section is listed
-  bool showMouse = true;     // the mouse section is listed
+  bool showKeyboard = true;                      // the keyboard section is listed
+  bool showMouse = true;                         // the mouse section is listed
   std::string buttonTemplate = "UI/MUI_Button";  // one button per row, and reset and close
-  float rowSpacing = 0.7f;   // world units between two rows, downwards from the object
+  float rowSpacing = 0.7f;                       // world units between two rows, downwards from the object
 
   // What a button of the screen does when clicked.
   enum class ButtonKind { Row, Reset, Close };

@@ -82,7 +82,9 @@ void setLocalX(SceneObject& o, float x) {
   o.transform().setLocalPosition(p);
 }
 
-void addLocalY(SceneObject& o, float dy) { o.transform().setLocalPosition(o.transform().localPosition() + Vec3{0, dy, 0}); }
+void addLocalY(SceneObject& o, float dy) {
+  o.transform().setLocalPosition(o.transform().localPosition() + Vec3{0, dy, 0});
+}
 
 void sendCalculate(SceneObject& o) { eng::sendMessage(o, mui_msg::Calculate); }
 
@@ -369,13 +371,17 @@ void MUI_ClippedScroll::EnsureVisible(Vec3 pos) {
   float c = 0, d = 0;
   if (rangeWidth() > 0.001f) {
     const float left = p.x - s.x * scrollSize.x / 2, right = p.x + s.x * scrollSize.x / 2;
-    if (pos.x < left) c = left - pos.x;
-    else if (pos.x > right) c = right - pos.x;
+    if (pos.x < left)
+      c = left - pos.x;
+    else if (pos.x > right)
+      c = right - pos.x;
   }
   if (rangeHeight() > 0.001f) {
     const float bottom = p.y - s.y * scrollSize.y;
-    if (pos.y < bottom) d = bottom - pos.y;
-    else if (pos.y > p.y) d = p.y - pos.y;
+    if (pos.y < bottom)
+      d = bottom - pos.y;
+    else if (pos.y > p.y)
+      d = p.y - pos.y;
   }
   if (c != 0 || d != 0) Scroll(safeDiv(c, s.x), safeDiv(d, s.y));
 }
@@ -393,7 +399,9 @@ bool MUI_ClippedScroll::IsIgnoredNotClippedChild(const SceneObject* go) const {
   return std::find(ignoredNotClippedChilds.begin(), ignoredNotClippedChilds.end(), r) != ignoredNotClippedChilds.end();
 }
 
-bool MUI_ClippedScroll::IsScreenPointInBounds(Vec2 point) const { return !useBoundary || IsScreenPointInClipArea(point); }
+bool MUI_ClippedScroll::IsScreenPointInBounds(Vec2 point) const {
+  return !useBoundary || IsScreenPointInClipArea(point);
+}
 
 bool MUI_ClippedScroll::IsScreenPointInClipArea(Vec2 p) const {
   if (!MUI_Input::pCamera) return false;
@@ -481,8 +489,10 @@ void MUI_ClippedScroll::UpdateMaterials(SceneObject& go, Bounds& contents) {
     if (go.activeInHierarchy()) {
       const Bounds b = r->bounds();
       if (b.size().x > 0 || b.size().y > 0) {
-        if (isEmpty(contents)) contents = b;
-        else contents.encapsulate(b);
+        if (isEmpty(contents))
+          contents = b;
+        else
+          contents.encapsulate(b);
       }
     }
   }
@@ -681,8 +691,10 @@ void MUI_ClippedScroll::StepScrollMouseWheel() {
   const float a = RawInput::mouseScroll().y;
   if (std::fabs(a) < 0.1f || freezeScroll) return;
   if (useBoundary && !IsScreenPointInClipArea(RawInput::mousePosition())) return;
-  if (rangeHeight() > 0) Scroll(0, -mouseWheelSpeed * a);
-  else if (rangeWidth() > 0) Scroll(mouseWheelSpeed * a, 0);
+  if (rangeHeight() > 0)
+    Scroll(0, -mouseWheelSpeed * a);
+  else if (rangeWidth() > 0)
+    Scroll(mouseWheelSpeed * a, 0);
 }
 
 void MUI_ClippedScroll::StepZoom() {

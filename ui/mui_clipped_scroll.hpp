@@ -103,7 +103,7 @@ class MUI_ClippedScroll : public eng::Component {
   // Drags, the wheel and the active-area query only count pointer positions inside the
   // rectangle.
   bool useBoundary = false;
-  eng::Ref<eng::SceneObject> container;  // holder of every item
+  eng::Ref<eng::SceneObject> container;      // holder of every item
   eng::Ref<eng::SceneObject> scrollbarVert;  // thumbs, each with a MUI_ClippedScroll_Bar
   eng::Ref<eng::SceneObject> scrollbarHorz;
   // The window background behind the area: when set, the area fits its height to the contents
@@ -119,8 +119,8 @@ class MUI_ClippedScroll : public eng::Component {
 
   // ---- run-time state ----
   bool changedContents = true;
-  eng::Bounds clipArea{};      // the visible rectangle, world
-  eng::Bounds scrollMargin{};  // the range: lowest and highest local x and y of the container
+  eng::Bounds clipArea{};           // the visible rectangle, world
+  eng::Bounds scrollMargin{};       // the range: lowest and highest local x and y of the container
   eng::Vec3 scrollbarVert_scale{};  // each thumb's full scale
   eng::Vec3 scrollbarHorz_scale{};
   std::vector<BoxColliderInfo> boxCollidersOrgSize;

@@ -48,15 +48,20 @@ ENG_REFLECT(MUI_ComboBoxItem) {
 
 void MUI_ComboBox::awake() {
   r = getComponent<eng::Renderer>();
-  if (eng::SceneObject* o = listItemTemplate.get()) o->setActive(false);
-  else eng::log::error("MUI_ComboBox on \"{}\": no listItemTemplate, the list stays empty", name());
+  if (eng::SceneObject* o = listItemTemplate.get())
+    o->setActive(false);
+  else
+    eng::log::error("MUI_ComboBox on \"{}\": no listItemTemplate, the list stays empty", name());
   if (eng::SceneObject* o = listItemTemplateNext.get()) o->setActive(false);
   if (eng::SceneObject* o = itemsList.get()) o->setActive(false);
   if (eng::SceneObject* o = listBkg.get()) bkgSizeOrg = o->transform().localScale().y;
   for (std::size_t i = 0; i < initialItems.size(); ++i) {
-    const bool label = std::find(initialLabels.begin(), initialLabels.end(), static_cast<int>(i)) != initialLabels.end();
-    if (label) AddNotSelectableLabel(initialItems[i]);
-    else AddItem(initialItems[i]);
+    const bool label =
+        std::find(initialLabels.begin(), initialLabels.end(), static_cast<int>(i)) != initialLabels.end();
+    if (label)
+      AddNotSelectableLabel(initialItems[i]);
+    else
+      AddItem(initialItems[i]);
   }
   for (int idx : initialLabels)
     if (idx < 0 || idx >= static_cast<int>(initialItems.size()))
@@ -131,8 +136,8 @@ void MUI_ComboBox::buildRows() {
     itemsObjects.emplace_back(row);
     auto* item = row->getComponent<MUI_ComboBoxItem>();
     if (!item) {
-      eng::log::warnOnce("MUI_ComboBox:noItem:" + name(), "MUI_ComboBox on \"{}\": the row template has no MUI_ComboBoxItem",
-                         name());
+      eng::log::warnOnce("MUI_ComboBox:noItem:" + name(),
+                         "MUI_ComboBox on \"{}\": the row template has no MUI_ComboBoxItem", name());
       continue;
     }
     const bool label = notSelectableLabel[static_cast<std::size_t>(i)];
@@ -147,8 +152,10 @@ void MUI_ComboBox::buildRows() {
       eng::sendMessage(*check, mui_msg::MUI_SetParam, i, eng::Receiver::Required);
       // A label can never be chosen with the gamepad; an item can, also while its check mark
       // is hidden.
-      if (label) setFlagOf(*check, "ControllerSelectable", "disableSelection", true);
-      else setFlagOf(*check, "ControllerSelectable", "enabledIfRendererDisabled", true);
+      if (label)
+        setFlagOf(*check, "ControllerSelectable", "disableSelection", true);
+      else
+        setFlagOf(*check, "ControllerSelectable", "enabledIfRendererDisabled", true);
     }
   }
   tpl->setActive(false);
@@ -179,8 +186,10 @@ void MUI_ComboBox::updateCheckMarks() {
     eng::SceneObject* check = item ? item->checkIcon.get() : nullptr;
     eng::Renderer* cr = check ? check->getComponent<eng::Renderer>() : nullptr;
     if (!cr) continue;
-    if (!multiSelection) cr->setEnabled(static_cast<int>(i) == selectedIndex);
-    else if (i < itemsMultiSelected.size()) cr->setEnabled(itemsMultiSelected[i]);
+    if (!multiSelection)
+      cr->setEnabled(static_cast<int>(i) == selectedIndex);
+    else if (i < itemsMultiSelected.size())
+      cr->setEnabled(itemsMultiSelected[i]);
   }
 }
 
@@ -190,8 +199,10 @@ int MUI_ComboBox::AddItem(std::string text) {
   items.push_back(std::move(text));
   notSelectableLabel.push_back(false);
   const int idx = static_cast<int>(items.size()) - 1;
-  if (multiSelection) itemsMultiSelected.push_back(false);
-  else if (selectedIndex == -1) SetSelected(idx);
+  if (multiSelection)
+    itemsMultiSelected.push_back(false);
+  else if (selectedIndex == -1)
+    SetSelected(idx);
   listChanged = true;
   return idx;
 }

@@ -11,9 +11,8 @@
 //
 // The rows are built on the first opening and again only on an opening after the items
 // changed, so rows built before a ClearItems stay on screen until then; a click on such a stale
-// row whose index is past the current items is refused with "Invalid index <idx>". At most one list of the scene is open: opening a
-// box closes the others, and hiding a box closes its list. Misuse is logged and changes
-// nothing.
+// row whose index is past the current items is refused with "Invalid index <idx>". At most one list of the scene is
+// open: opening a box closes the others, and hiding a box closes its list. Misuse is logged and changes nothing.
 #pragma once
 
 #include <memory>
@@ -29,8 +28,8 @@
 class MUI_ComboBoxItem : public eng::Component {
   ENG_COMPONENT(MUI_ComboBoxItem, eng::Component)
  public:
-  eng::Ref<eng::TextMesh> text;       // the text of an item row
-  eng::Ref<eng::TextMesh> textLabel;  // the text of a label row (optional)
+  eng::Ref<eng::TextMesh> text;          // the text of an item row
+  eng::Ref<eng::TextMesh> textLabel;     // the text of a label row (optional)
   eng::Ref<eng::SceneObject> checkIcon;  // check mark with the row's collider and click action
 };
 
@@ -63,13 +62,13 @@ class MUI_ComboBox : public eng::Component {
   eng::Ref<eng::Renderer> r;
   bool isOpen = false;
   std::vector<std::string> items;
-  std::vector<bool> notSelectableLabel;  // one per item: the row is a label
-  int selectedIndex = -1;                // single selection only
-  std::vector<bool> itemsMultiSelected;  // one per item while multiple selection is on
-  bool listChanged = true;               // the items changed since the rows were built
+  std::vector<bool> notSelectableLabel;                  // one per item: the row is a label
+  int selectedIndex = -1;                                // single selection only
+  std::vector<bool> itemsMultiSelected;                  // one per item while multiple selection is on
+  bool listChanged = true;                               // the items changed since the rows were built
   std::vector<eng::Ref<eng::SceneObject>> itemsObjects;  // the rows
-  float bkgSizeOrg = 1;                  // the background's vertical scale on creation
-  std::string selectedTextFormat;        // "{0}" receives the item text; empty: the text as is
+  float bkgSizeOrg = 1;                                  // the background's vertical scale on creation
+  std::string selectedTextFormat;                        // "{0}" receives the item text; empty: the text as is
 
   // ---- filling ----
   // Appends a selectable item and returns its index. In single selection the first item of an

@@ -64,9 +64,12 @@ void MUI_setup_Scaler::UpdateScale() {
     b = h < w ? 1.0f : 0.75f;
   } else {
     a = H * 90.0f / 480.0f;
-    if (h > 1500) a *= 0.5f;
-    else if (h > 1080) a *= 0.7f;
-    else if (h > 950) a *= 0.8f;
+    if (h > 1500)
+      a *= 0.5f;
+    else if (h > 1080)
+      a *= 0.7f;
+    else if (h > 950)
+      a *= 0.8f;
   }
   oldH = h;
   oldW = w;
@@ -134,7 +137,8 @@ void MUI_setup_Anchor::UpdatePos(bool fromChanged) {
   float x = localPos.x;
   const float halfW = static_cast<float>(MUI_Screen::width()) / 2.0f;
   if (halfW > 0) {
-    if (anchorX < 0 && currSafeArea.xMin() > 0) x *= 1.0f - currSafeArea.xMin() / halfW;
+    if (anchorX < 0 && currSafeArea.xMin() > 0)
+      x *= 1.0f - currSafeArea.xMin() / halfW;
     else if (anchorX > 0 && currSafeArea.xMax() < static_cast<float>(MUI_Screen::width()))
       x *= currSafeArea.xMax() / halfW - 1.0f;
   }
@@ -227,8 +231,14 @@ void MUI_AutoRotation1::AdjustOrientation() {
   switch (orientation) {
     case MUI_DeviceOrientation::Portrait: allowed = portrait; break;
     case MUI_DeviceOrientation::PortraitUpsideDown: allowed = portraitUpsideDown; break;
-    case MUI_DeviceOrientation::LandscapeLeft: allowed = landscapeLeft; wantLandscape = true; break;
-    case MUI_DeviceOrientation::LandscapeRight: allowed = landscapeRight; wantLandscape = true; break;
+    case MUI_DeviceOrientation::LandscapeLeft:
+      allowed = landscapeLeft;
+      wantLandscape = true;
+      break;
+    case MUI_DeviceOrientation::LandscapeRight:
+      allowed = landscapeRight;
+      wantLandscape = true;
+      break;
     default: return;  // face up, face down and unknown change nothing
   }
   if (!allowed) return;

@@ -19,9 +19,9 @@
 
 // One screen configuration of the developer screenshot tool.
 struct TestResolutionConfig {
-  int width = 0;   // pixels
-  int height = 0;  // pixels
-  int dpi = 0;     // pixel density of that device; 0 for computers
+  int width = 0;    // pixels
+  int height = 0;   // pixels
+  int dpi = 0;      // pixel density of that device; 0 for computers
   bool PC = false;  // the flight screen uses the computer layout
   std::string screenshotName;
 };
@@ -58,13 +58,13 @@ class MUI_setup_Anchor : public eng::Component {
   // Frames between two looks at the screen.
   static constexpr int kPollFrames = 30;
 
-  bool hideOnStart = true;      // content: switch the marker mesh off
-  eng::Vec3 localPos{};         // the authored local position, kept for ever
-  float currRatio = 1;          // aspect factor in use: width * 0.75 / height
-  int counter = 0;              // frames since the last poll
-  int delayUpdatePos = 0;       // polls to wait before moving
-  int anchorX = 0;              // -1 left side, 0 none, +1 right side
-  eng::Rect currSafeArea{};     // pixels: the safe area in use
+  bool hideOnStart = true;   // content: switch the marker mesh off
+  eng::Vec3 localPos{};      // the authored local position, kept for ever
+  float currRatio = 1;       // aspect factor in use: width * 0.75 / height
+  int counter = 0;           // frames since the last poll
+  int delayUpdatePos = 0;    // polls to wait before moving
+  int anchorX = 0;           // -1 left side, 0 none, +1 right side
+  eng::Rect currSafeArea{};  // pixels: the safe area in use
 
   // Places the object for the current aspect factor and safe area; with fromChanged, the
   // object and its descendants are then sent "ContentsChanged".
@@ -80,9 +80,9 @@ class MUI_zoom : public eng::Component {
   ENG_COMPONENT(MUI_zoom, eng::Component)
  public:
   bool hideOnStart = true;
-  float min = 0.5f;   // smallest scale
-  float max = 1.5f;   // largest scale
-  float mid = 1.0f;   // starting scale
+  float min = 0.5f;  // smallest scale
+  float max = 1.5f;  // largest scale
+  float mid = 1.0f;  // starting scale
   float speed = 1.0f;
   // The scroll panel on the same object, if any (re-clamps its position after a zoom).
   eng::Ref<eng::Component> scroll;

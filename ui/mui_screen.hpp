@@ -12,9 +12,9 @@
 
 // One device the toolkit can be shown as: its screen in pixels, its density and its safe area.
 struct MUI_SimulatedDevice {
-  int width = 1280;    // pixels, >= 0
-  int height = 720;    // pixels, >= 0
-  float dpi = 0;       // dots per inch; 0 when the device does not say (computers)
+  int width = 1280;  // pixels, >= 0
+  int height = 720;  // pixels, >= 0
+  float dpi = 0;     // dots per inch; 0 when the device does not say (computers)
   // Pixels, origin bottom-left; a zero-sized rectangle means the whole screen.
   eng::Rect safeArea{};
 };

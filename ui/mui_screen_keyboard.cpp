@@ -64,8 +64,10 @@ void MUI_ScreenKeyboard::InitTextKeys() {
   if (eng::SceneObject* shift = FindObject(object(), "SHIFT")) {
     // Each child decides anew, so the last one of either kind is the one used.
     for (eng::Transform* c : shift->transform().children()) {
-      if (auto* tm = c->object().getComponent<eng::TextMesh>()) textSHIFT = tm;
-      else iconSHIFT = &c->object();
+      if (auto* tm = c->object().getComponent<eng::TextMesh>())
+        textSHIFT = tm;
+      else
+        iconSHIFT = &c->object();
     }
   } else if (errorMissingButtons) {
     eng::log::error("Can't find key button for key SHIFT");
@@ -78,7 +80,8 @@ void MUI_ScreenKeyboard::InitTextKeys() {
 
 void MUI_ScreenKeyboard::FillTextKeys() {
   for (int i = 0; i < kKeyCount; ++i)
-    if (eng::TextMesh* tm = textKeys[static_cast<std::size_t>(i)].get()) showText(*tm, std::string(1, GetCurrentKey(i)));
+    if (eng::TextMesh* tm = textKeys[static_cast<std::size_t>(i)].get())
+      showText(*tm, std::string(1, GetCurrentKey(i)));
   if (eng::TextMesh* tm = textSYMBOLS.get()) showText(*tm, symMode == 0 ? "#12" : "aB");
   if (eng::SceneObject* icon = iconSHIFT.get()) icon->setActive(symMode == 0);
   if (eng::TextMesh* tm = textSHIFT.get()) {
@@ -93,14 +96,18 @@ void MUI_ScreenKeyboard::Initialize() {
   initialized = true;
   InitTextKeys();
   FillTextKeys();
-  if (MUI_InputText* line = inputText.get()) line->SetIsInputOfScreenKeyboard(this);
-  else eng::log::error("inputText missing");
+  if (MUI_InputText* line = inputText.get())
+    line->SetIsInputOfScreenKeyboard(this);
+  else
+    eng::log::error("inputText missing");
 }
 
 void MUI_ScreenKeyboard::OnKeyPressed(const std::string& skey) {
   if (skey == "SHIFT") {
-    if (symMode == 0) shiftMode = !shiftMode;
-    else symMode = symMode == 1 ? 2 : 1;
+    if (symMode == 0)
+      shiftMode = !shiftMode;
+    else
+      symMode = symMode == 1 ? 2 : 1;
     FillTextKeys();
     return;
   }

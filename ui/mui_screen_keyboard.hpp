@@ -36,13 +36,13 @@ class MUI_ScreenKeyboard : public eng::Component {
   static constexpr std::string_view sym2Keys = "#/\\[]{}<>|$~^`            @ .";
 
   // ---- settings (content) ----
-  eng::Ref<eng::TextMesh> inputLabel;  // a title over the input line (optional)
-  eng::Ref<MUI_InputText> inputText;   // the keyboard's own input line
+  eng::Ref<eng::TextMesh> inputLabel;                       // a title over the input line (optional)
+  eng::Ref<MUI_InputText> inputText;                        // the keyboard's own input line
   std::vector<eng::Ref<eng::SceneObject>> hideShowWindows;  // hidden while the keyboard is shown
 
   // ---- state ----
-  bool errorMissingButtons = true;  // report keys missing from the scene
-  eng::Ref<MUI_InputText> fillInput;   // the field being filled
+  bool errorMissingButtons = true;    // report keys missing from the scene
+  eng::Ref<MUI_InputText> fillInput;  // the field being filled
   eng::Ref<eng::SceneObject> hideScreen;
   bool shiftMode = false;
   int symMode = 0;  // 0 letters, 1 first symbol page, 2 second symbol page

@@ -150,8 +150,10 @@ void MUI_Scroll::update() {
     }
     const float step = static_cast<float>(a) * speed;
     pos = transform().localPosition();
-    if (size.y > 0) pos.y -= step;
-    else if (size.x > 0) pos.x += step;
+    if (size.y > 0)
+      pos.y -= step;
+    else if (size.x > 0)
+      pos.x += step;
     Clamp();
     setLocal(pos);
   }
@@ -198,7 +200,8 @@ void MUI_Scroll::AutoCalculateSize() {
   object().visit(false, [&](const eng::SceneObject& o) {
     if (&o == excluded) return true;
     for (const auto& c : o.components())
-      if (const auto* r = dynamic_cast<const eng::Renderer*>(c.get()); r && r->enabled()) content.encapsulate(r->bounds());
+      if (const auto* r = dynamic_cast<const eng::Renderer*>(c.get()); r && r->enabled())
+        content.encapsulate(r->bounds());
     return true;
   });
 
@@ -294,10 +297,14 @@ void MUI_Scroll::EnsureVisible(Vec3 point) {
   const float bottom = c.y - view.y / 2, right = c.x + view.x / 2, left = c.x - view.x / 2;
 
   float dy = 0, dx = 0;
-  if (point.y > top) dy = -(point.y - top);
-  else if (point.y < bottom) dy = bottom - point.y;
-  if (point.x > right) dx = -(point.x - right);
-  else if (point.x < left) dx = left - point.x;
+  if (point.y > top)
+    dy = -(point.y - top);
+  else if (point.y < bottom)
+    dy = bottom - point.y;
+  if (point.x > right)
+    dx = -(point.x - right);
+  else if (point.x < left)
+    dx = left - point.x;
   if (dx * dx + dy * dy < 1e-10f) return;
 
   const float scale = MUI_data::scale != 0 ? MUI_data::scale : 1.0f;

@@ -71,18 +71,18 @@ class MUI_button_creator : public eng::Component {
   enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 
   std::shared_ptr<eng::Material> buttonMaterial;
-  eng::Vec2 buttonSize{};             // zero components keep the button's current scale
-  float buttonSliceSidesMargin = 0;   // 0: no three-slice mesh
+  eng::Vec2 buttonSize{};            // zero components keep the button's current scale
+  float buttonSliceSidesMargin = 0;  // 0: no three-slice mesh
   float textPosX = 0;
   float textPosY = 0;
-  float textCharacterSize = 0.1f;     // 0 keeps the current size
+  float textCharacterSize = 0.1f;  // 0 keeps the current size
   eng::TextAnchor textAnchor = eng::TextAnchor::MiddleCenter;
   eng::TextAlignment textAlignment = eng::TextAlignment::Center;
-  int textFontSize = 33;              // 0 keeps the current size
+  int textFontSize = 33;  // 0 keeps the current size
   FontStyle textFontStyle = FontStyle::Normal;
   std::shared_ptr<eng::Font> textFont;  // none keeps the current font
   eng::Color textColor = eng::Color::white();
-  float textAreaW = 0;                // 0 and 0: no text area
+  float textAreaW = 0;  // 0 and 0: no text area
   float textAreaH = 0;
   bool textAddShadow = false;
   eng::Color textShadowColor{0.5f, 0.5f, 0.5f, 1};
@@ -101,7 +101,7 @@ struct MUI_window_grid_line {
   eAlign alignTo = eAlign::center_vertical;
   float margin = 0;
   eng::Color color = eng::Color::white();
-  std::string pos;                      // the text shown for the line
+  std::string pos;                         // the text shown for the line
   eng::Ref<eng::SceneObject> alignObject;  // snapped onto the line once
 
   [[nodiscard]] const std::string& GetPosInfo() const { return pos; }

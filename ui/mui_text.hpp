@@ -85,9 +85,9 @@ class MUI_setup_LineBreak : public eng::Component {
   bool justifyLines = false;            // stretch all lines but a paragraph's last
   // Suppresses both removals for every text (Chinese and Korean).
   static inline bool dontRemoveLineBreaks = false;
-  float lastScale = 1;                  // parents' x scale at the last wrap
-  std::unique_ptr<TextSize> ts;         // the measurer, made on creation
-  bool breakLine = true;                // wrap on the next frame
+  float lastScale = 1;           // parents' x scale at the last wrap
+  std::unique_ptr<TextSize> ts;  // the measurer, made on creation
+  bool breakLine = true;         // wrap on the next frame
   eng::Ref<eng::Renderer> r;
 
   // Sets the wrap width (parent units) without wrapping.
@@ -112,8 +112,8 @@ class MUI_setup_LineBreak : public eng::Component {
 class MUI_setup_TextArea : public eng::Component {
   ENG_COMPONENT(MUI_setup_TextArea, eng::Component)
  public:
-  float W = 0.9f;  // box width, parent units
-  float H = 1.0f;  // box height, parent units
+  float W = 0.9f;        // box width, parent units
+  float H = 1.0f;        // box height, parent units
   eng::Vec3 scaleOrg{};  // the text's own scale before fitting
   int delay = 2;         // frames until the fit; below 0 nothing happens
   eng::Ref<eng::Renderer> r;

@@ -16,7 +16,8 @@
 namespace mui {
 
 void contentsChangedAbove(const eng::SceneObject& o) {
-  if (eng::Component* area = componentInAncestors(o, "MUI_ClippedScroll", false)) callOperation(*area, "ContentsChanged");
+  if (eng::Component* area = componentInAncestors(o, "MUI_ClippedScroll", false))
+    callOperation(*area, "ContentsChanged");
 }
 
 }  // namespace mui
@@ -28,8 +29,8 @@ namespace {
 void showLook(eng::Component& box, eng::Renderer* r, const std::shared_ptr<eng::Material>& look, const char* which) {
   if (!r) return;
   if (!look) {
-    eng::log::warnOnce(box.type().name + ":" + which + ":" + box.name(), "{} on \"{}\": {} is not set",
-                       box.type().name, box.name(), which);
+    eng::log::warnOnce(box.type().name + ":" + which + ":" + box.name(), "{} on \"{}\": {} is not set", box.type().name,
+                       box.name(), which);
     return;
   }
   r->setSharedMaterial(look);
@@ -180,8 +181,10 @@ void CloudSave_Checkbox::Click() {
   setIsChecked(!isCheckedVal);
   eng::SceneObject* o = objectToCall.get();
   if (!o) return;
-  if (callbackWithObject) eng::sendMessage(*o, functionToCall, eng::Ref<eng::Component>(this));
-  else eng::sendMessage(*o, functionToCall, isCheckedVal);
+  if (callbackWithObject)
+    eng::sendMessage(*o, functionToCall, eng::Ref<eng::Component>(this));
+  else
+    eng::sendMessage(*o, functionToCall, isCheckedVal);
 }
 
 ENG_REFLECT(CloudSave_Checkbox) {
@@ -209,11 +212,13 @@ void MUI_DialogWindow::SetText(int index, std::string text) {
 }
 
 void MUI_DialogWindow::ShowButton(int index) {
-  if (index >= 0 && index < static_cast<int>(button.size())) setActiveIfSet(button[static_cast<std::size_t>(index)], true);
+  if (index >= 0 && index < static_cast<int>(button.size()))
+    setActiveIfSet(button[static_cast<std::size_t>(index)], true);
 }
 
 void MUI_DialogWindow::HideButton(int index) {
-  if (index >= 0 && index < static_cast<int>(button.size())) setActiveIfSet(button[static_cast<std::size_t>(index)], false);
+  if (index >= 0 && index < static_cast<int>(button.size()))
+    setActiveIfSet(button[static_cast<std::size_t>(index)], false);
 }
 
 void MUI_DialogWindow::SetPictureMaterial(std::shared_ptr<eng::Material> mat) {
@@ -300,15 +305,19 @@ void MUI_multipage_text::showPage() {
   lineToShow = static_cast<int>(std::min<std::int64_t>(from + maxLines, std::numeric_limits<int>::max()));
   if (tm) tm->setText(std::move(page));
   setActiveIfSet(buttonNext, false);
-  if (lineToShow < count) setActiveIfSet(buttonNext, true);
-  else setActiveIfSet(buttonClose, true);
+  if (lineToShow < count)
+    setActiveIfSet(buttonNext, true);
+  else
+    setActiveIfSet(buttonClose, true);
   setActiveIfSet(buttonPrev, lineToShow > maxLines);
 }
 
 void MUI_multipage_text::Next() {
   if (lines.empty()) return;
-  if (lineToShow < static_cast<std::int64_t>(lines.size())) showPage();
-  else if (closeOnEnd) CloseNow();
+  if (lineToShow < static_cast<std::int64_t>(lines.size()))
+    showPage();
+  else if (closeOnEnd)
+    CloseNow();
 }
 
 void MUI_multipage_text::Prev() {

@@ -96,8 +96,8 @@ class CloudSave_Checkbox : public eng::Component {
   std::string functionToCall;
   std::shared_ptr<eng::Material> materialOff;
   std::shared_ptr<eng::Material> materialOn;  // taken from the renderer when the box starts
-  bool callbackWithObject = false;  // the message carries the check box instead of its state
-  std::string customParamStr;       // a free text for the receiver
+  bool callbackWithObject = false;            // the message carries the check box instead of its state
+  std::string customParamStr;                 // a free text for the receiver
   eng::Ref<eng::Renderer> r;
 
   [[nodiscard]] bool isChecked() const { return isCheckedVal; }
@@ -143,11 +143,11 @@ class MUI_DialogWindow : public eng::Component {
 class MUI_multipage_text : public eng::Component {
   ENG_COMPONENT(MUI_multipage_text, eng::Component)
  public:
-  int maxLines = 12;  // lines per page; at least 1
-  bool activateOnStart = false;  // page the text the 3D text holds when the component starts
-  bool resetOnOpen = false;      // show the first page again each time the object is shown
-  bool closeOnEnd = false;       // Next on the last page hides the object
-  bool translate = false;        // a text given is a translation key
+  int maxLines = 12;                       // lines per page; at least 1
+  bool activateOnStart = false;            // page the text the 3D text holds when the component starts
+  bool resetOnOpen = false;                // show the first page again each time the object is shown
+  bool closeOnEnd = false;                 // Next on the last page hides the object
+  bool translate = false;                  // a text given is a translation key
   eng::Ref<eng::SceneObject> buttonClose;  // optional
   eng::Ref<eng::SceneObject> buttonNext;
   eng::Ref<eng::SceneObject> buttonPrev;  // optional
@@ -181,7 +181,7 @@ class MUI_multipage_text : public eng::Component {
 class MUI_effect_Pulse : public eng::Component {
   ENG_COMPONENT(MUI_effect_Pulse, eng::Component)
  public:
-  float time = 3;               // seconds of one pulse; above 0
+  float time = 3;  // seconds of one pulse; above 0
   // Scale factor over the pulse (0 to 1); by default a gentle swell to 1.1 and back.
   eng::Curve scale{eng::Keyframe{0, 1}, eng::Keyframe{0.5f, 1.1f}, eng::Keyframe{1, 1}};
   bool startPulsing = true;
@@ -194,7 +194,7 @@ class MUI_effect_Pulse : public eng::Component {
   eng::Vec3 localScale{1, 1, 1};  // the object's scale when the effect started
   bool initialized = false;
   bool blink = false;
-  float blinkTime = 0;      // seconds left of a timed blink; 0: endless
+  float blinkTime = 0;  // seconds left of a timed blink; 0: endless
   float blinkCurrTime = 0;
   eng::Ref<eng::Renderer> r;
 

@@ -27,7 +27,8 @@ namespace {
 void checkMargin(eng::Component& slider, float& margin) {
   if (std::isfinite(margin) && margin >= 0 && margin < 1) return;
   const float fixed = std::isfinite(margin) ? std::clamp(margin, 0.0f, 0.95f) : 0.2f;
-  eng::log::warn("{} on \"{}\": margin {} is outside 0 to 1, {} used", slider.type().name, slider.name(), margin, fixed);
+  eng::log::warn("{} on \"{}\": margin {} is outside 0 to 1, {} used", slider.type().name, slider.name(), margin,
+                 fixed);
   margin = fixed;
 }
 
@@ -67,8 +68,10 @@ float MUI_Slider::GetVal() const { return isCustom ? customVal : MUI_data::GetFl
 
 void MUI_Slider::SetVal(float v) {
   if (refuseNonFinite(*this, "SetVal", v)) return;
-  if (isCustom) customVal = v;
-  else MUI_data::SetFloat(val, std::clamp(v, 0.0f, 1.0f));
+  if (isCustom)
+    customVal = v;
+  else
+    MUI_data::SetFloat(val, std::clamp(v, 0.0f, 1.0f));
   placeKnob();
 }
 
@@ -96,8 +99,10 @@ void MUI_Slider::pointerStep() {
     local = transform().inverseTransformPoint(hit).x;
   }
   const float v = mui::sliderValueAt(local, margin);
-  if (isCustom) customVal = v;
-  else MUI_data::SetFloat(val, v);
+  if (isCustom)
+    customVal = v;
+  else
+    MUI_data::SetFloat(val, v);
   placeKnob();
   if (valChangedCallback) valChangedCallback(*this, v);
 }
@@ -154,8 +159,10 @@ void MUI_SliderVertical::pointerStep() {
   }
   const float v = mui::sliderValueAt(local, margin);
   newVal = v;
-  if (isCustom) customVal = v;
-  else MUI_data::SetFloat(val, v);
+  if (isCustom)
+    customVal = v;
+  else
+    MUI_data::SetFloat(val, v);
   placeKnob();
   if (valChangedCallback) valChangedCallback(*this, previous, v);
   if (eng::SceneObject* o = objectToCall.get()) eng::sendMessage(*o, functionToCall, v, eng::Receiver::Required);

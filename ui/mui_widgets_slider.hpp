@@ -27,7 +27,7 @@ class MUI_Slider : public eng::Component {
  public:
   using ValChanged = std::function<void(MUI_Slider& slider, float value)>;
 
-  eng::Ref<eng::SceneObject> square;  // the knob
+  eng::Ref<eng::SceneObject> square;       // the knob
   eSlider val = eSlider::volumeInterface;  // eSlider::num marks a custom slider
   float margin = 0.2f;
   bool isCustom = false;

@@ -27,8 +27,8 @@ class PlaneColorSetup {
  public:
   static constexpr int kDecalSlots = 6;  // slots of an editable copy
 
-  int texAid = 0;  // shape mask A, "PLANE_TEXTURES/PlaneMapA_<texAid>"
-  int texBid = 0;  // shape mask B, "PLANE_TEXTURES/PlaneMapB_<texBid>"; 0 or less = none
+  int texAid = 0;                                 // shape mask A, "PLANE_TEXTURES/PlaneMapA_<texAid>"
+  int texBid = 0;                                 // shape mask B, "PLANE_TEXTURES/PlaneMapB_<texBid>"; 0 or less = none
   std::optional<std::vector<Decal>> decals;       // the decal slots; may be absent
   std::optional<std::vector<eng::Color>> colors;  // the colour slots; may be absent
 

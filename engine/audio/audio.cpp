@@ -27,7 +27,8 @@ std::shared_ptr<AudioClip> loadClip(const ResourceSource& s, Resources&) {
     return nullptr;
   }
   std::string why;
-  auto clip = s.extension == ".ogg" ? decodeOgg(*bytes, clipName(s.path), &why) : decodeWav(*bytes, clipName(s.path), &why);
+  auto clip =
+      s.extension == ".ogg" ? decodeOgg(*bytes, clipName(s.path), &why) : decodeWav(*bytes, clipName(s.path), &why);
   if (!clip) log::error("Sound \"{}\" {}", s.path, why);
   return clip;
 }

@@ -21,12 +21,12 @@ class AudioClip;
 using VoiceId = std::uint32_t;
 
 struct VoiceSettings {
-  float volume = 1;   // 0..1, mute already applied
-  float pitch = 1;    // playback speed factor, > 0
+  float volume = 1;  // 0..1, mute already applied
+  float pitch = 1;   // playback speed factor, > 0
   bool loop = false;
   // Placed at `position` and faded with distance when true; heard straight (2D) when false.
   bool spatial = false;
-  Vec3 position{};     // world metres
+  Vec3 position{};  // world metres
   // Full volume up to minDistance, fading linearly to silence at maxDistance (metres).
   float minDistance = 1;
   float maxDistance = 500;

@@ -77,8 +77,10 @@ std::shared_ptr<AudioClip> decodeWav(std::string_view bytes, std::string name, s
   }
   if (!haveFormat) return failed(error, "has no format chunk");
   if (!haveData) return failed(error, "has no data chunk");
-  if (channels != 1 && channels != 2) return failed(error, "has " + std::to_string(channels) + " channels (only mono and stereo are supported)");
-  if (bits != 8 && bits != 16) return failed(error, "has " + std::to_string(bits) + "-bit samples (only 8 and 16 are supported)");
+  if (channels != 1 && channels != 2)
+    return failed(error, "has " + std::to_string(channels) + " channels (only mono and stereo are supported)");
+  if (bits != 8 && bits != 16)
+    return failed(error, "has " + std::to_string(bits) + "-bit samples (only 8 and 16 are supported)");
   if (frequency <= 0) return failed(error, "has no sample rate");
 
   const std::size_t frameBytes = static_cast<std::size_t>(channels) * static_cast<std::size_t>(bits / 8);

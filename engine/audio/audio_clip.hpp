@@ -46,8 +46,10 @@ class AudioClip {
 
 // Reads a RIFF WAVE file of 8- or 16-bit PCM, mono or stereo. Null, with the reason in `error`
 // when given, for anything else. A data chunk shorter than it claims is read as far as it goes.
-[[nodiscard]] std::shared_ptr<AudioClip> decodeWav(std::string_view bytes, std::string name, std::string* error = nullptr);
+[[nodiscard]] std::shared_ptr<AudioClip> decodeWav(std::string_view bytes, std::string name,
+                                                   std::string* error = nullptr);
 // Reads an Ogg Vorbis file (mono or stereo). Null, with the reason in `error`, when it cannot.
-[[nodiscard]] std::shared_ptr<AudioClip> decodeOgg(std::string_view bytes, std::string name, std::string* error = nullptr);
+[[nodiscard]] std::shared_ptr<AudioClip> decodeOgg(std::string_view bytes, std::string name,
+                                                   std::string* error = nullptr);
 
 }  // namespace eng

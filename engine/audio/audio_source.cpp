@@ -97,8 +97,10 @@ void AudioSource::setTime(float seconds) {
   const float length = clip ? clip->length() : 0.0f;
   const float t = std::clamp(seconds, 0.0f, length);
   AudioBackend* backend = liveBackend();
-  if (backend && voice_) backend->seek(voice_, t);
-  else startTime_ = t;
+  if (backend && voice_)
+    backend->seek(voice_, t);
+  else
+    startTime_ = t;
 }
 
 void AudioSource::onEnable() {

@@ -21,16 +21,16 @@ class AudioSource : public Component {
 
   // ---- content fields ----
   std::shared_ptr<AudioClip> clip;
-  float volume = 1;          // 0..1
-  float pitch = 1;           // playback speed factor, > 0
+  float volume = 1;  // 0..1
+  float pitch = 1;   // playback speed factor, > 0
   bool loop = false;
-  bool playOnAwake = true;   // plays whenever the source becomes enabled and active
+  bool playOnAwake = true;  // plays whenever the source becomes enabled and active
   // 0 = heard straight (2D), 1 = placed at the object (3D). The mixer has no partial blend:
   // values from 0.5 up are 3D.
   float spatialBlend = 0;
-  float minDistance = 1;     // metres: full volume up to here (3D)
-  float maxDistance = 500;   // metres: silent from here on (3D)
-  bool mute = false;         // keeps playing, silently
+  float minDistance = 1;    // metres: full volume up to here (3D)
+  float maxDistance = 500;  // metres: silent from here on (3D)
+  bool mute = false;        // keeps playing, silently
 
   // Starts the clip from the start time (see setTime), from 0 unless one was set; restarts a
   // playing clip. Does nothing (with a warning) without a clip or while inactive.

@@ -16,19 +16,19 @@ namespace eng {
 
 struct PlayRecord {
   VoiceId voice = 0;
-  std::string clip;          // the clip's name
+  std::string clip;  // the clip's name
   float volume = 1;
   float pitch = 1;
   bool loop = false;
-  float startOffset = 0;     // seconds into the clip it started at
+  float startOffset = 0;  // seconds into the clip it started at
   bool spatial = false;
-  Vec3 position{};           // world position when it started
-  std::int64_t frame = 0;    // the frame count when it started
-  Vec3 lastPosition{};       // world position from the latest update
-  float lastVolume = 1;      // volume from the latest update
-  bool stopped = false;      // stopped by a call (not by reaching its end)
+  Vec3 position{};         // world position when it started
+  std::int64_t frame = 0;  // the frame count when it started
+  Vec3 lastPosition{};     // world position from the latest update
+  float lastVolume = 1;    // volume from the latest update
+  bool stopped = false;    // stopped by a call (not by reaching its end)
   std::int64_t stopFrame = -1;
-  bool ended = false;        // reached the end of a clip that does not loop
+  bool ended = false;  // reached the end of a clip that does not loop
 };
 
 class NullAudioBackend final : public AudioBackend {

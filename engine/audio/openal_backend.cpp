@@ -164,8 +164,10 @@ void OpenAlBackend::setPaused(VoiceId voice, bool paused) {
   if (!v) return;
   ALint st = 0;
   alGetSourcei(v->source, AL_SOURCE_STATE, &st);
-  if (paused && st == AL_PLAYING) alSourcePause(v->source);
-  else if (!paused && st == AL_PAUSED) alSourcePlay(v->source);
+  if (paused && st == AL_PLAYING)
+    alSourcePause(v->source);
+  else if (!paused && st == AL_PAUSED)
+    alSourcePlay(v->source);
 }
 
 void OpenAlBackend::stop(VoiceId voice) {
@@ -256,20 +258,13 @@ float OpenAlBackend::effectiveGain(VoiceId voice) const {
   float d = offset.length();
   float attenuation = 1;
   switch (alGetInteger(AL_DISTANCE_MODEL)) {
-    case AL_LINEAR_DISTANCE_CLAMPED:
-      d = std::clamp(d, ref, maxD);
-      [[fallthrough]];
+    case AL_LINEAR_DISTANCE_CLAMPED: d = std::clamp(d, ref, maxD); [[fallthrough]];
     case AL_LINEAR_DISTANCE:
       attenuation = maxD > ref ? 1.0f - roll * (std::min(d, maxD) - ref) / (maxD - ref) : 1.0f;
       break;
-    case AL_INVERSE_DISTANCE_CLAMPED:
-      d = std::clamp(d, ref, maxD);
-      [[fallthrough]];
-    case AL_INVERSE_DISTANCE:
-      attenuation = ref + roll * (d - ref) > 0 ? ref / (ref + roll * (d - ref)) : 1.0f;
-      break;
-    default:
-      break;
+    case AL_INVERSE_DISTANCE_CLAMPED: d = std::clamp(d, ref, maxD); [[fallthrough]];
+    case AL_INVERSE_DISTANCE: attenuation = ref + roll * (d - ref) > 0 ? ref / (ref + roll * (d - ref)) : 1.0f; break;
+    default: break;
   }
   return s.gain * std::clamp(attenuation, 0.0f, 1.0f);
 }

@@ -95,8 +95,7 @@ void FakeClock::set(const DateTime& t) { now_ = normalizedDate(t); }
 
 void FakeClock::advanceMilliseconds(std::int64_t ms) {
   std::int64_t total = daysFromCivil(now_.year, now_.month, now_.day) * 86400000LL +
-                       ((now_.hour * 60LL + now_.minute) * 60 + now_.second) * 1000LL +
-                       now_.millisecond + ms;
+                       ((now_.hour * 60LL + now_.minute) * 60 + now_.second) * 1000LL + now_.millisecond + ms;
   std::int64_t days = total >= 0 ? total / 86400000LL : (total - 86399999LL) / 86400000LL;
   std::int64_t rest = total - days * 86400000LL;
   DateTime t;

@@ -11,15 +11,15 @@
 namespace eng {
 
 struct TimeState {
-  double time = 0;            // game time since start, seconds
-  float deltaTime = 0;        // scaled frame time (0 while paused)
-  double unscaledTime = 0;    // real time since start as the frame loop saw it
+  double time = 0;          // game time since start, seconds
+  float deltaTime = 0;      // scaled frame time (0 while paused)
+  double unscaledTime = 0;  // real time since start as the frame loop saw it
   float unscaledDeltaTime = 0;
   float timeScale = 1;
   std::int64_t frameCount = 0;
   int targetFrameRate = 30;
   float maximumDeltaTime = 1.0f / 3.0f;
-  float fixedDelta = 0;       // > 0: every frame lasts exactly this long (tests, --fixed-step)
+  float fixedDelta = 0;  // > 0: every frame lasts exactly this long (tests, --fixed-step)
   bool keepScreenAwake = false;
 };
 
@@ -43,9 +43,9 @@ class Time {
 // A calendar date and time of day in local time.
 struct DateTime {
   int year = 2000;
-  int month = 1;      // 1-12
-  int day = 1;        // 1-31
-  int hour = 0;       // 0-23
+  int month = 1;  // 1-12
+  int day = 1;    // 1-31
+  int hour = 0;   // 0-23
   int minute = 0;
   int second = 0;
   int millisecond = 0;

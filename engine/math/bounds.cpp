@@ -42,8 +42,8 @@ Bounds Bounds::transformed(const Mat4& m) const {
   // New centre: the transformed centre. New extents: |M3x3| * extents (the abs-matrix method).
   Vec3 e;
   for (int row = 0; row < 3; ++row) {
-    e[row] = std::fabs(m.at(row, 0)) * extents.x + std::fabs(m.at(row, 1)) * extents.y +
-             std::fabs(m.at(row, 2)) * extents.z;
+    e[row] =
+        std::fabs(m.at(row, 0)) * extents.x + std::fabs(m.at(row, 1)) * extents.y + std::fabs(m.at(row, 2)) * extents.z;
   }
   return {m.multiplyPoint3x4(center), e};
 }

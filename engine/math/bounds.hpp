@@ -33,9 +33,7 @@ struct Bounds {
   constexpr void setMinMax(const Vec3& min, const Vec3& max) { *this = fromMinMax(min, max); }
   // Grows the box to include p / the other box.
   constexpr void encapsulate(const Vec3& p) { setMinMax(Vec3::min(min(), p), Vec3::max(max(), p)); }
-  constexpr void encapsulate(const Bounds& b) {
-    setMinMax(Vec3::min(min(), b.min()), Vec3::max(max(), b.max()));
-  }
+  constexpr void encapsulate(const Bounds& b) { setMinMax(Vec3::min(min(), b.min()), Vec3::max(max(), b.max())); }
   // Grows the size by `amount` on every axis (each face moves out by amount / 2).
   constexpr void expand(float amount) { extents += Vec3{amount, amount, amount} * 0.5f; }
   constexpr void expand(const Vec3& amount) { extents += amount * 0.5f; }
@@ -48,8 +46,7 @@ struct Bounds {
   // True when the boxes overlap or touch.
   [[nodiscard]] constexpr bool intersects(const Bounds& b) const {
     const Vec3 lo = min(), hi = max(), blo = b.min(), bhi = b.max();
-    return lo.x <= bhi.x && hi.x >= blo.x && lo.y <= bhi.y && hi.y >= blo.y && lo.z <= bhi.z &&
-           hi.z >= blo.z;
+    return lo.x <= bhi.x && hi.x >= blo.x && lo.y <= bhi.y && hi.y >= blo.y && lo.z <= bhi.z && hi.z >= blo.z;
   }
   // Slab test. On a hit, *distance (if given) is the distance along the ray to the entry point,
   // 0 when the ray starts inside (or on) the box. A ray parallel to a pair of faces misses
@@ -61,9 +58,7 @@ struct Bounds {
     return {clamp(p.x, lo.x, hi.x), clamp(p.y, lo.y, hi.y), clamp(p.z, lo.z, hi.z)};
   }
   // Squared distance from p to the box (0 inside).
-  [[nodiscard]] constexpr float sqrDistance(const Vec3& p) const {
-    return (p - closestPoint(p)).sqrLength();
-  }
+  [[nodiscard]] constexpr float sqrDistance(const Vec3& p) const { return (p - closestPoint(p)).sqrLength(); }
   // The axis-aligned box around this box transformed by the affine part of m (exact for
   // affine m: the box of the eight transformed corners).
   [[nodiscard]] Bounds transformed(const Mat4& m) const;

@@ -38,11 +38,41 @@ struct Color {
   [[nodiscard]] constexpr float grayscale() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
 
   // Arithmetic is on all four channels, alpha included.
-  constexpr Color& operator+=(const Color& o) { r += o.r; g += o.g; b += o.b; a += o.a; return *this; }
-  constexpr Color& operator-=(const Color& o) { r -= o.r; g -= o.g; b -= o.b; a -= o.a; return *this; }
-  constexpr Color& operator*=(float s) { r *= s; g *= s; b *= s; a *= s; return *this; }
-  constexpr Color& operator*=(const Color& o) { r *= o.r; g *= o.g; b *= o.b; a *= o.a; return *this; }
-  constexpr Color& operator/=(float s) { r /= s; g /= s; b /= s; a /= s; return *this; }
+  constexpr Color& operator+=(const Color& o) {
+    r += o.r;
+    g += o.g;
+    b += o.b;
+    a += o.a;
+    return *this;
+  }
+  constexpr Color& operator-=(const Color& o) {
+    r -= o.r;
+    g -= o.g;
+    b -= o.b;
+    a -= o.a;
+    return *this;
+  }
+  constexpr Color& operator*=(float s) {
+    r *= s;
+    g *= s;
+    b *= s;
+    a *= s;
+    return *this;
+  }
+  constexpr Color& operator*=(const Color& o) {
+    r *= o.r;
+    g *= o.g;
+    b *= o.b;
+    a *= o.a;
+    return *this;
+  }
+  constexpr Color& operator/=(float s) {
+    r /= s;
+    g /= s;
+    b /= s;
+    a /= s;
+    return *this;
+  }
   friend constexpr Color operator+(Color x, const Color& y) { return x += y; }
   friend constexpr Color operator-(Color x, const Color& y) { return x -= y; }
   friend constexpr Color operator*(Color x, float s) { return x *= s; }
@@ -53,8 +83,7 @@ struct Color {
   friend constexpr bool operator==(const Color&, const Color&) = default;
 
   [[nodiscard]] static constexpr Color lerpUnclamped(const Color& x, const Color& y, float t) {
-    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t,
-            x.a + (y.a - x.a) * t};
+    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
   }
   // t clamped to [0, 1].
   [[nodiscard]] static constexpr Color lerp(const Color& x, const Color& y, float t) {
@@ -72,8 +101,7 @@ struct Color32 {
   constexpr Color32(std::uint8_t r_, std::uint8_t g_, std::uint8_t b_, std::uint8_t a_ = 255)
       : r(r_), g(g_), b(b_), a(a_) {}
   // Clamped to [0, 1] and rounded to the nearest of the 256 steps.
-  constexpr explicit Color32(const Color& c)
-      : r(toByte(c.r)), g(toByte(c.g)), b(toByte(c.b)), a(toByte(c.a)) {}
+  constexpr explicit Color32(const Color& c) : r(toByte(c.r)), g(toByte(c.g)), b(toByte(c.b)), a(toByte(c.a)) {}
 
   friend constexpr bool operator==(const Color32&, const Color32&) = default;
 
@@ -84,15 +112,12 @@ struct Color32 {
   }
 };
 
-constexpr Color::Color(const Color32& c)
-    : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(c.a / 255.0f) {}
+constexpr Color::Color(const Color32& c) : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(c.a / 255.0f) {}
 
 [[nodiscard]] constexpr Color32 toColor32(const Color& c) { return Color32(c); }
 [[nodiscard]] constexpr Color toColor(const Color32& c) { return Color(c); }
 
-[[nodiscard]] constexpr Color lerp(const Color& x, const Color& y, float t) {
-  return Color::lerp(x, y, t);
-}
+[[nodiscard]] constexpr Color lerp(const Color& x, const Color& y, float t) { return Color::lerp(x, y, t); }
 [[nodiscard]] constexpr Color lerpUnclamped(const Color& x, const Color& y, float t) {
   return Color::lerpUnclamped(x, y, t);
 }

@@ -34,8 +34,8 @@ float Curve::evaluate(float t) const {
   if (!(t > first.time)) return first.value;  // also NaN
   if (t >= last.time) return last.value;
   // First key strictly after t; the one before it is at or before t.
-  const auto it = std::upper_bound(keys.begin(), keys.end(), t,
-                                   [](float tt, const Keyframe& k) { return tt < k.time; });
+  const auto it =
+      std::upper_bound(keys.begin(), keys.end(), t, [](float tt, const Keyframe& k) { return tt < k.time; });
   const Keyframe& k1 = *it;
   const Keyframe& k0 = *(it - 1);
   const float dt = k1.time - k0.time;  // > 0 here

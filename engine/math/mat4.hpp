@@ -15,8 +15,7 @@ namespace eng {
 
 struct Mat4 {
   // Identity by default.
-  float m[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
-                 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+  float m[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
 
   [[nodiscard]] static constexpr Mat4 identity() { return Mat4{}; }
   [[nodiscard]] static constexpr Mat4 zero() {
@@ -35,8 +34,7 @@ struct Mat4 {
   [[nodiscard]] static Mat4 perspective(float fovYDegrees, float aspect, float near, float far);
   // Left-handed view to OpenGL clip space: x in [left, right], y in [bottom, top] and view z in
   // [near, far] map to [-1, 1].
-  [[nodiscard]] static Mat4 ortho(float left, float right, float bottom, float top, float near,
-                                  float far);
+  [[nodiscard]] static Mat4 ortho(float left, float right, float bottom, float top, float near, float far);
 
   [[nodiscard]] constexpr float& at(int row, int col) { return m[col * 4 + row]; }
   [[nodiscard]] constexpr float at(int row, int col) const { return m[col * 4 + row]; }
@@ -49,9 +47,7 @@ struct Mat4 {
     m[col * 4 + 2] = v.z;
     m[col * 4 + 3] = v.w;
   }
-  [[nodiscard]] constexpr Vec4 getRow(int row) const {
-    return {m[row], m[4 + row], m[8 + row], m[12 + row]};
-  }
+  [[nodiscard]] constexpr Vec4 getRow(int row) const { return {m[row], m[4 + row], m[8 + row], m[12 + row]}; }
   constexpr void setRow(int row, const Vec4& v) {
     m[row] = v.x;
     m[4 + row] = v.y;
@@ -65,8 +61,7 @@ struct Mat4 {
   [[nodiscard]] Vec3 multiplyPoint(const Vec3& p) const;
   // Affine transform: the upper 3x4 part (rotation/scale and translation), no divide.
   [[nodiscard]] constexpr Vec3 multiplyPoint3x4(const Vec3& p) const {
-    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
-            m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
             m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
   }
   // Direction transform: the upper-left 3x3 part only.
@@ -90,8 +85,8 @@ struct Mat4 {
     Mat4 r;
     for (int c = 0; c < 4; ++c) {
       for (int rr = 0; rr < 4; ++rr) {
-        r.m[c * 4 + rr] = a.m[rr] * b.m[c * 4] + a.m[4 + rr] * b.m[c * 4 + 1] +
-                          a.m[8 + rr] * b.m[c * 4 + 2] + a.m[12 + rr] * b.m[c * 4 + 3];
+        r.m[c * 4 + rr] = a.m[rr] * b.m[c * 4] + a.m[4 + rr] * b.m[c * 4 + 1] + a.m[8 + rr] * b.m[c * 4 + 2] +
+                          a.m[12 + rr] * b.m[c * 4 + 3];
       }
     }
     return r;

@@ -78,9 +78,7 @@ template <class T>
 }
 
 // Like lerp, but for angles: takes the short way round (t clamped). Not normalised to [0, 360).
-[[nodiscard]] inline float lerpAngle(float a, float b, float t) {
-  return a + deltaAngle(a, b) * clamp01(t);
-}
+[[nodiscard]] inline float lerpAngle(float a, float b, float t) { return a + deltaAngle(a, b) * clamp01(t); }
 
 // Interpolates from a to b with a smooth (3t^2 - 2t^3) ease in and out; t clamped to [0, 1].
 // (The interpolating form: smoothStep(a, b, 0) == a, smoothStep(a, b, 1) == b.)

@@ -17,15 +17,27 @@ constexpr float kGimbalHorizontal = 1e-6f;
 // give exact 0 / +-1 and large angles keep their precision.
 void sinCosDegrees(float degrees, float& s, float& c) {
   const float r = std::remainder(degrees, 360.0f);  // [-180, 180], exact
-  const float k = std::round(r / 90.0f);             // quadrant in [-2, 2]
-  const float rem = r - 90.0f * k;                   // [-45, 45], exact (Sterbenz)
+  const float k = std::round(r / 90.0f);            // quadrant in [-2, 2]
+  const float rem = r - 90.0f * k;                  // [-45, 45], exact (Sterbenz)
   const float rad = rem * kDeg2Rad;
   const float s0 = std::sin(rad), c0 = std::cos(rad);
   switch (positiveModulo(static_cast<int>(k), 4)) {
-    case 0: s = s0; c = c0; break;
-    case 1: s = c0; c = -s0; break;
-    case 2: s = -s0; c = -c0; break;
-    default: s = -c0; c = s0; break;
+    case 0:
+      s = s0;
+      c = c0;
+      break;
+    case 1:
+      s = c0;
+      c = -s0;
+      break;
+    case 2:
+      s = -s0;
+      c = -c0;
+      break;
+    default:
+      s = -c0;
+      c = s0;
+      break;
   }
 }
 
@@ -200,8 +212,7 @@ Quat Quat::slerpUnclamped(const Quat& a, const Quat& b0, float t) {
   const float s = std::sin(theta);
   const float wa = std::sin((1.0f - t) * theta) / s;
   const float wb = std::sin(t * theta) / s;
-  return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
-      .normalized();
+  return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
 }
 
 Quat Quat::slerp(const Quat& a, const Quat& b, float t) { return slerpUnclamped(a, b, clamp01(t)); }
@@ -209,9 +220,7 @@ Quat Quat::slerp(const Quat& a, const Quat& b, float t) { return slerpUnclamped(
 Quat Quat::lerpUnclamped(const Quat& a, const Quat& b0, float t) {
   Quat b = b0;
   if (dot(a, b) < 0.0f) b = {-b.x, -b.y, -b.z, -b.w};
-  return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-              a.w + (b.w - a.w) * t}
-      .normalized();
+  return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}.normalized();
 }
 
 Quat Quat::lerp(const Quat& a, const Quat& b, float t) { return lerpUnclamped(a, b, clamp01(t)); }

@@ -41,10 +41,8 @@ struct Quat {
 
   // ---- products ----
   friend constexpr Quat operator*(const Quat& a, const Quat& b) {
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
-            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
   }
   Quat& operator*=(const Quat& b) { return *this = *this * b; }
   // Rotates v (q is assumed to be of unit length).
@@ -93,9 +91,7 @@ struct Quat {
   return Quat::slerpUnclamped(a, b, t);
 }
 [[nodiscard]] inline Quat lerp(const Quat& a, const Quat& b, float t) { return Quat::lerp(a, b, t); }
-[[nodiscard]] inline Quat lerpUnclamped(const Quat& a, const Quat& b, float t) {
-  return Quat::lerpUnclamped(a, b, t);
-}
+[[nodiscard]] inline Quat lerpUnclamped(const Quat& a, const Quat& b, float t) { return Quat::lerpUnclamped(a, b, t); }
 [[nodiscard]] inline Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
   return Quat::rotateTowards(from, to, maxDegrees);
 }

@@ -121,8 +121,7 @@ Quat Random::rotationUniform() {
   const float b = value01() * 2.0f * kPi;
   const float r1 = std::sqrt(1.0f - u1);
   const float r2 = std::sqrt(u1);
-  return Quat{r1 * std::sin(a), r1 * std::cos(a), r2 * std::sin(b), r2 * std::cos(b)}
-      .normalized();
+  return Quat{r1 * std::sin(a), r1 * std::cos(a), r2 * std::sin(b), r2 * std::cos(b)}.normalized();
 }
 
 Random& Random::global() {

@@ -11,8 +11,7 @@ struct Ray {
 
   constexpr Ray() = default;
   // direction is normalised (a zero direction stays zero).
-  Ray(const Vec3& origin_, const Vec3& direction_)
-      : origin(origin_), direction(direction_.normalized()) {}
+  Ray(const Vec3& origin_, const Vec3& direction_) : origin(origin_), direction(direction_.normalized()) {}
 
   // origin + direction * t (t is a distance, since direction has unit length).
   [[nodiscard]] constexpr Vec3 point(float t) const { return origin + direction * t; }

@@ -65,10 +65,26 @@ struct Vec2 {
   }
   void normalize() { *this = normalized(); }
 
-  constexpr Vec2& operator+=(const Vec2& o) { x += o.x; y += o.y; return *this; }
-  constexpr Vec2& operator-=(const Vec2& o) { x -= o.x; y -= o.y; return *this; }
-  constexpr Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
-  constexpr Vec2& operator/=(float s) { x /= s; y /= s; return *this; }
+  constexpr Vec2& operator+=(const Vec2& o) {
+    x += o.x;
+    y += o.y;
+    return *this;
+  }
+  constexpr Vec2& operator-=(const Vec2& o) {
+    x -= o.x;
+    y -= o.y;
+    return *this;
+  }
+  constexpr Vec2& operator*=(float s) {
+    x *= s;
+    y *= s;
+    return *this;
+  }
+  constexpr Vec2& operator/=(float s) {
+    x /= s;
+    y /= s;
+    return *this;
+  }
   friend constexpr Vec2 operator+(Vec2 a, const Vec2& b) { return a += b; }
   friend constexpr Vec2 operator-(Vec2 a, const Vec2& b) { return a -= b; }
   friend constexpr Vec2 operator-(const Vec2& a) { return {-a.x, -a.y}; }
@@ -161,10 +177,30 @@ struct Vec3 {
   }
   void normalize() { *this = normalized(); }
 
-  constexpr Vec3& operator+=(const Vec3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-  constexpr Vec3& operator-=(const Vec3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-  constexpr Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-  constexpr Vec3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+  constexpr Vec3& operator+=(const Vec3& o) {
+    x += o.x;
+    y += o.y;
+    z += o.z;
+    return *this;
+  }
+  constexpr Vec3& operator-=(const Vec3& o) {
+    x -= o.x;
+    y -= o.y;
+    z -= o.z;
+    return *this;
+  }
+  constexpr Vec3& operator*=(float s) {
+    x *= s;
+    y *= s;
+    z *= s;
+    return *this;
+  }
+  constexpr Vec3& operator/=(float s) {
+    x /= s;
+    y /= s;
+    z /= s;
+    return *this;
+  }
   friend constexpr Vec3 operator+(Vec3 a, const Vec3& b) { return a += b; }
   friend constexpr Vec3 operator-(Vec3 a, const Vec3& b) { return a -= b; }
   friend constexpr Vec3 operator-(const Vec3& a) { return {-a.x, -a.y, -a.z}; }
@@ -173,15 +209,11 @@ struct Vec3 {
   friend constexpr Vec3 operator/(Vec3 a, float s) { return a /= s; }
   friend constexpr bool operator==(const Vec3&, const Vec3&) = default;
 
-  [[nodiscard]] static constexpr float dot(const Vec3& a, const Vec3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-  }
+  [[nodiscard]] static constexpr float dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
   [[nodiscard]] static constexpr Vec3 cross(const Vec3& a, const Vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
   }
-  [[nodiscard]] static constexpr Vec3 scale(const Vec3& a, const Vec3& b) {
-    return {a.x * b.x, a.y * b.y, a.z * b.z};
-  }
+  [[nodiscard]] static constexpr Vec3 scale(const Vec3& a, const Vec3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
   [[nodiscard]] static float distance(const Vec3& a, const Vec3& b) { return (a - b).length(); }
   [[nodiscard]] static constexpr Vec3 lerpUnclamped(const Vec3& a, const Vec3& b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
@@ -274,10 +306,34 @@ struct Vec4 {
   }
   void normalize() { *this = normalized(); }
 
-  constexpr Vec4& operator+=(const Vec4& o) { x += o.x; y += o.y; z += o.z; w += o.w; return *this; }
-  constexpr Vec4& operator-=(const Vec4& o) { x -= o.x; y -= o.y; z -= o.z; w -= o.w; return *this; }
-  constexpr Vec4& operator*=(float s) { x *= s; y *= s; z *= s; w *= s; return *this; }
-  constexpr Vec4& operator/=(float s) { x /= s; y /= s; z /= s; w /= s; return *this; }
+  constexpr Vec4& operator+=(const Vec4& o) {
+    x += o.x;
+    y += o.y;
+    z += o.z;
+    w += o.w;
+    return *this;
+  }
+  constexpr Vec4& operator-=(const Vec4& o) {
+    x -= o.x;
+    y -= o.y;
+    z -= o.z;
+    w -= o.w;
+    return *this;
+  }
+  constexpr Vec4& operator*=(float s) {
+    x *= s;
+    y *= s;
+    z *= s;
+    w *= s;
+    return *this;
+  }
+  constexpr Vec4& operator/=(float s) {
+    x /= s;
+    y /= s;
+    z /= s;
+    w /= s;
+    return *this;
+  }
   friend constexpr Vec4 operator+(Vec4 a, const Vec4& b) { return a += b; }
   friend constexpr Vec4 operator-(Vec4 a, const Vec4& b) { return a -= b; }
   friend constexpr Vec4 operator-(const Vec4& a) { return {-a.x, -a.y, -a.z, -a.w}; }
@@ -294,19 +350,16 @@ struct Vec4 {
   }
   [[nodiscard]] static float distance(const Vec4& a, const Vec4& b) { return (a - b).length(); }
   [[nodiscard]] static constexpr Vec4 lerpUnclamped(const Vec4& a, const Vec4& b, float t) {
-    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-            a.w + (b.w - a.w) * t};
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
   }
   [[nodiscard]] static constexpr Vec4 lerp(const Vec4& a, const Vec4& b, float t) {
     return lerpUnclamped(a, b, clamp01(t));
   }
   [[nodiscard]] static constexpr Vec4 min(const Vec4& a, const Vec4& b) {
-    return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z,
-            a.w < b.w ? a.w : b.w};
+    return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z, a.w < b.w ? a.w : b.w};
   }
   [[nodiscard]] static constexpr Vec4 max(const Vec4& a, const Vec4& b) {
-    return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z,
-            a.w > b.w ? a.w : b.w};
+    return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z, a.w > b.w ? a.w : b.w};
   }
 };
 
@@ -346,29 +399,19 @@ struct Vec4 {
   return Vec3::signedAngle(from, to, axis);
 }
 [[nodiscard]] constexpr Vec2 perpendicular(const Vec2& v) { return Vec2::perpendicular(v); }
-[[nodiscard]] inline Vec3 project(const Vec3& v, const Vec3& onNormal) {
-  return Vec3::project(v, onNormal);
-}
+[[nodiscard]] inline Vec3 project(const Vec3& v, const Vec3& onNormal) { return Vec3::project(v, onNormal); }
 [[nodiscard]] inline Vec3 projectOnPlane(const Vec3& v, const Vec3& planeNormal) {
   return Vec3::projectOnPlane(v, planeNormal);
 }
-[[nodiscard]] constexpr Vec2 reflect(const Vec2& dir, const Vec2& normal) {
-  return Vec2::reflect(dir, normal);
-}
-[[nodiscard]] constexpr Vec3 reflect(const Vec3& dir, const Vec3& normal) {
-  return Vec3::reflect(dir, normal);
-}
+[[nodiscard]] constexpr Vec2 reflect(const Vec2& dir, const Vec2& normal) { return Vec2::reflect(dir, normal); }
+[[nodiscard]] constexpr Vec3 reflect(const Vec3& dir, const Vec3& normal) { return Vec3::reflect(dir, normal); }
 [[nodiscard]] inline Vec2 moveTowards(const Vec2& cur, const Vec2& target, float maxDistance) {
   return Vec2::moveTowards(cur, target, maxDistance);
 }
 [[nodiscard]] inline Vec3 moveTowards(const Vec3& cur, const Vec3& target, float maxDistance) {
   return Vec3::moveTowards(cur, target, maxDistance);
 }
-[[nodiscard]] inline Vec2 clampMagnitude(const Vec2& v, float maxLength) {
-  return Vec2::clampMagnitude(v, maxLength);
-}
-[[nodiscard]] inline Vec3 clampMagnitude(const Vec3& v, float maxLength) {
-  return Vec3::clampMagnitude(v, maxLength);
-}
+[[nodiscard]] inline Vec2 clampMagnitude(const Vec2& v, float maxLength) { return Vec2::clampMagnitude(v, maxLength); }
+[[nodiscard]] inline Vec3 clampMagnitude(const Vec3& v, float maxLength) { return Vec3::clampMagnitude(v, maxLength); }
 
 }  // namespace eng

@@ -42,8 +42,8 @@ struct Aabb {
   }
   // Touching counts as overlapping.
   [[nodiscard]] bool overlaps(const Aabb& b) const {
-    return min.x <= b.max.x && max.x >= b.min.x && min.y <= b.max.y && max.y >= b.min.y &&
-           min.z <= b.max.z && max.z >= b.min.z;
+    return min.x <= b.max.x && max.x >= b.min.x && min.y <= b.max.y && max.y >= b.min.y && min.z <= b.max.z &&
+           max.z >= b.min.z;
   }
 };
 
@@ -90,8 +90,7 @@ class Bvh {
   // reference) to prune what lies behind a hit. `direction` may have any non-zero length; t is
   // measured in units of it.
   template <class LeafFn>
-  void traverseRay(const Vec3& origin, const Vec3& direction, const Vec3& grow, float& tMax,
-                   LeafFn&& leaf) const;
+  void traverseRay(const Vec3& origin, const Vec3& direction, const Vec3& grow, float& tMax, LeafFn&& leaf) const;
 
   // Visits the leaves whose boxes overlap `box`; `leaf(first, count)` returns false to stop.
   template <class LeafFn>
@@ -105,8 +104,7 @@ class Bvh {
     Vec3 centroid;
     std::uint32_t index;
   };
-  void buildNode(std::uint32_t node, std::uint32_t first, std::uint32_t count, int depth,
-                 const Aabb& bounds);
+  void buildNode(std::uint32_t node, std::uint32_t first, std::uint32_t count, int depth, const Aabb& bounds);
 
   std::vector<BvhNode> nodes_;
   std::vector<std::uint32_t> order_;
@@ -117,8 +115,7 @@ class Bvh {
 namespace detail {
 // Slab test of a ray against a grown node box. The far distance is widened by a few ulps so
 // rounding never drops a box whose face the ray only touches (a ray along a shared edge).
-inline bool slabHit(const BvhNode& n, const Vec3& o, const Vec3& inv, const Vec3& g, float tMax,
-                    float& tEnter) {
+inline bool slabHit(const BvhNode& n, const Vec3& o, const Vec3& inv, const Vec3& g, float tMax, float& tEnter) {
   constexpr float kWiden = 1.0f + 4.0f * std::numeric_limits<float>::epsilon();
   const float x0 = (n.min.x - g.x - o.x) * inv.x, x1 = (n.max.x + g.x - o.x) * inv.x;
   const float y0 = (n.min.y - g.y - o.y) * inv.y, y1 = (n.max.y + g.y - o.y) * inv.y;
@@ -137,8 +134,7 @@ inline bool slabHit(const BvhNode& n, const Vec3& o, const Vec3& inv, const Vec3
 }  // namespace detail
 
 template <class LeafFn>
-void Bvh::traverseRay(const Vec3& origin, const Vec3& direction, const Vec3& grow, float& tMax,
-                      LeafFn&& leaf) const {
+void Bvh::traverseRay(const Vec3& origin, const Vec3& direction, const Vec3& grow, float& tMax, LeafFn&& leaf) const {
   if (nodes_.empty()) return;
   const Vec3 inv = safeInverse(direction);
   struct Pending {

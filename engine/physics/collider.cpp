@@ -26,9 +26,8 @@ Vec3 transposedTimes(const Mat4& m, const Vec3& v) {
 
 // The twelve triangles of a box's faces over corners numbered by bits (x = 1, y = 2, z = 4).
 // Winding does not matter: box sweeps test both sides.
-constexpr int kBoxTriangles[12][3] = {{0, 2, 6}, {0, 6, 4}, {1, 3, 7}, {1, 7, 5},
-                                      {0, 1, 5}, {0, 5, 4}, {2, 3, 7}, {2, 7, 6},
-                                      {0, 1, 3}, {0, 3, 2}, {4, 5, 7}, {4, 7, 6}};
+constexpr int kBoxTriangles[12][3] = {{0, 2, 6}, {0, 6, 4}, {1, 3, 7}, {1, 7, 5}, {0, 1, 5}, {0, 5, 4},
+                                      {2, 3, 7}, {2, 7, 6}, {0, 1, 3}, {0, 3, 2}, {4, 5, 7}, {4, 7, 6}};
 
 }  // namespace
 
@@ -97,8 +96,7 @@ bool BoxCollider::containsLocal(const Vec3& worldPoint) const {
   return std::fabs(p.x) <= h.x && std::fabs(p.y) <= h.y && std::fabs(p.z) <= h.z;
 }
 
-bool BoxCollider::rayShape(const Vec3& origin, const Vec3& direction, float maxDistance,
-                           ShapeHit& hit) const {
+bool BoxCollider::rayShape(const Vec3& origin, const Vec3& direction, float maxDistance, ShapeHit& hit) const {
   if (!invertible()) return false;
   // In object space the box is axis-aligned; the ray parameter is unchanged by the mapping,
   // so t stays a world distance.
@@ -144,15 +142,14 @@ bool BoxCollider::overlapShape(const Vec3& center, float radius) const {
   if (containsLocal(center)) return true;
   const float rr = radius * radius;
   for (const auto& tri : kBoxTriangles) {
-    const Vec3 q =
-        closestPointOnTriangle(center, corners_[tri[0]], corners_[tri[1]], corners_[tri[2]]);
+    const Vec3 q = closestPointOnTriangle(center, corners_[tri[0]], corners_[tri[1]], corners_[tri[2]]);
     if ((q - center).sqrLength() <= rr) return true;
   }
   return false;
 }
 
-bool BoxCollider::sweepShape(const Vec3& origin, float radius, const Vec3& direction,
-                             float maxDistance, ShapeHit& hit) const {
+bool BoxCollider::sweepShape(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                             ShapeHit& hit) const {
   if (!invertible()) return false;
   if (overlapShape(origin, radius)) return false;  // already touching where it starts
   // The sphere starts outside, so the first face, edge or corner it touches is where it meets
@@ -161,8 +158,7 @@ bool BoxCollider::sweepShape(const Vec3& origin, float radius, const Vec3& direc
   bool found = false;
   for (const auto& tri : kBoxTriangles) {
     SweepContact c;
-    if (sweepSphereTriangle(origin, direction, radius, corners_[tri[0]], corners_[tri[1]],
-                            corners_[tri[2]], best, c) &&
+    if (sweepSphereTriangle(origin, direction, radius, corners_[tri[0]], corners_[tri[1]], corners_[tri[2]], best, c) &&
         (!found || c.t < best)) {
       best = c.t;
       hit.distance = c.t;
@@ -210,8 +206,7 @@ Bounds SphereCollider::updateWorldShape() const {
   return Bounds{worldCenter_, Vec3{worldRadius_, worldRadius_, worldRadius_}};
 }
 
-bool SphereCollider::rayShape(const Vec3& origin, const Vec3& direction, float maxDistance,
-                              ShapeHit& hit) const {
+bool SphereCollider::rayShape(const Vec3& origin, const Vec3& direction, float maxDistance, ShapeHit& hit) const {
   float t = 0.0f;
   if (!raySphere(origin, direction, worldCenter_, worldRadius_, maxDistance, t)) return false;
   hit.distance = t;
@@ -222,8 +217,8 @@ bool SphereCollider::rayShape(const Vec3& origin, const Vec3& direction, float m
   return true;
 }
 
-bool SphereCollider::sweepShape(const Vec3& origin, float radius, const Vec3& direction,
-                                float maxDistance, ShapeHit& hit) const {
+bool SphereCollider::sweepShape(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                                ShapeHit& hit) const {
   const float reach = worldRadius_ + radius;
   if ((origin - worldCenter_).sqrLength() <= reach * reach) return false;  // touching at start
   float t = 0.0f;
@@ -270,8 +265,7 @@ Vec3 MeshCollider::unitSphereReach() const {
   return {row3(toLocal(), 0).length(), row3(toLocal(), 1).length(), row3(toLocal(), 2).length()};
 }
 
-bool MeshCollider::rayShape(const Vec3& origin, const Vec3& direction, float maxDistance,
-                            ShapeHit& hit) const {
+bool MeshCollider::rayShape(const Vec3& origin, const Vec3& direction, float maxDistance, ShapeHit& hit) const {
   if (!mesh_ || !invertible()) return false;
   const Vec3 o = toLocal().multiplyPoint3x4(origin);
   const Vec3 d = toLocal().multiplyVector(direction);
@@ -286,8 +280,8 @@ bool MeshCollider::rayShape(const Vec3& origin, const Vec3& direction, float max
   return true;
 }
 
-bool MeshCollider::sweepShape(const Vec3& origin, float radius, const Vec3& direction,
-                              float maxDistance, ShapeHit& hit) const {
+bool MeshCollider::sweepShape(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                              ShapeHit& hit) const {
   if (!mesh_ || !invertible()) return false;
   // The tree lives in object space: walk it with the ray carried there and every node grown
   // by the sphere's reach, then run the exact test on world-space triangles.
@@ -301,12 +295,10 @@ bool MeshCollider::sweepShape(const Vec3& origin, float radius, const Vec3& dire
   mesh_->bvh().traverseRay(o, d, grow, best, [&](std::uint32_t first, std::uint32_t count) {
     for (std::uint32_t s = first; s < first + count; ++s) {
       const CollisionMesh::Triangle& tri = mesh_->slotTriangle(s);
-      const Vec3 a = m.multiplyPoint3x4(tri.a), b = m.multiplyPoint3x4(tri.b),
-                 c = m.multiplyPoint3x4(tri.c);
+      const Vec3 a = m.multiplyPoint3x4(tri.a), b = m.multiplyPoint3x4(tri.b), c = m.multiplyPoint3x4(tri.c);
       if (!(facing * dot(direction, cross(b - a, c - a)) < 0.0f)) continue;  // front faces only
       SweepContact sc;
-      if (sweepSphereTriangle(origin, direction, radius, a, b, c, best, sc) &&
-          (!found || sc.t < best)) {
+      if (sweepSphereTriangle(origin, direction, radius, a, b, c, best, sc) && (!found || sc.t < best)) {
         best = sc.t;
         hit.distance = sc.t;
         hit.point = sc.point;
@@ -329,8 +321,7 @@ bool MeshCollider::overlapShape(const Vec3& center, float radius) const {
   mesh_->bvh().traverseBox(Aabb{c - grow, c + grow}, [&](std::uint32_t first, std::uint32_t count) {
     for (std::uint32_t s = first; s < first + count; ++s) {
       const CollisionMesh::Triangle& tri = mesh_->slotTriangle(s);
-      const Vec3 a = m.multiplyPoint3x4(tri.a), b = m.multiplyPoint3x4(tri.b),
-                 e = m.multiplyPoint3x4(tri.c);
+      const Vec3 a = m.multiplyPoint3x4(tri.a), b = m.multiplyPoint3x4(tri.b), e = m.multiplyPoint3x4(tri.c);
       if ((closestPointOnTriangle(center, a, b, e) - center).sqrLength() <= rr) {
         touching = true;
         return false;

@@ -31,7 +31,7 @@ class PhysicsScene;
 // A query result from one shape, in world space.
 struct ShapeHit {
   Vec3 point;
-  Vec3 normal;     // unit, pointing out of the shape toward the query
+  Vec3 normal;  // unit, pointing out of the shape toward the query
   float distance = 0;
   int triangle = -1;  // mesh colliders: the triangle's index in the mesh's index list
 };
@@ -72,8 +72,8 @@ class Collider : public Component {
   [[nodiscard]] virtual bool rayShape(const Vec3& origin, const Vec3& direction, float maxDistance,
                                       ShapeHit& hit) const = 0;
   // First contact of a sphere of `radius` moving its centre along the ray.
-  [[nodiscard]] virtual bool sweepShape(const Vec3& origin, float radius, const Vec3& direction,
-                                        float maxDistance, ShapeHit& hit) const = 0;
+  [[nodiscard]] virtual bool sweepShape(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                                        ShapeHit& hit) const = 0;
   // True when the sphere touches the shape.
   [[nodiscard]] virtual bool overlapShape(const Vec3& center, float radius) const = 0;
 
@@ -105,8 +105,7 @@ class BoxCollider final : public Collider {
 
  private:
   Bounds updateWorldShape() const override;
-  bool rayShape(const Vec3& origin, const Vec3& direction, float maxDistance,
-                ShapeHit& hit) const override;
+  bool rayShape(const Vec3& origin, const Vec3& direction, float maxDistance, ShapeHit& hit) const override;
   bool sweepShape(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
                   ShapeHit& hit) const override;
   bool overlapShape(const Vec3& center, float radius) const override;
@@ -133,8 +132,7 @@ class SphereCollider final : public Collider {
 
  private:
   Bounds updateWorldShape() const override;
-  bool rayShape(const Vec3& origin, const Vec3& direction, float maxDistance,
-                ShapeHit& hit) const override;
+  bool rayShape(const Vec3& origin, const Vec3& direction, float maxDistance, ShapeHit& hit) const override;
   bool sweepShape(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
                   ShapeHit& hit) const override;
   bool overlapShape(const Vec3& center, float radius) const override;
@@ -160,8 +158,7 @@ class MeshCollider final : public Collider {
 
  private:
   Bounds updateWorldShape() const override;
-  bool rayShape(const Vec3& origin, const Vec3& direction, float maxDistance,
-                ShapeHit& hit) const override;
+  bool rayShape(const Vec3& origin, const Vec3& direction, float maxDistance, ShapeHit& hit) const override;
   bool sweepShape(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
                   ShapeHit& hit) const override;
   bool overlapShape(const Vec3& center, float radius) const override;

@@ -13,9 +13,7 @@ namespace {
 // more per leaf costs rays little, while the shallower tree builds much faster.
 constexpr int kLeafTriangles = 8;
 
-bool finite(const Vec3& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
@@ -23,8 +21,8 @@ CollisionMesh::CollisionMesh(std::vector<Vec3> vertices, std::vector<std::uint32
     : vertices_(std::move(vertices)), indices_(std::move(indices)) {
   const std::size_t given = indices_.size() / 3;
   if (indices_.size() % 3 != 0)
-    log::warn("CollisionMesh: {} indices is not a whole number of triangles; the last {} ignored",
-              indices_.size(), indices_.size() % 3);
+    log::warn("CollisionMesh: {} indices is not a whole number of triangles; the last {} ignored", indices_.size(),
+              indices_.size() % 3);
 
   // One pass keeps the usable triangles (their boxes and given indices); the triangles
   // themselves are written once, in hierarchy order, after the build.
@@ -50,8 +48,8 @@ CollisionMesh::CollisionMesh(std::vector<Vec3> vertices, std::vector<std::uint32
     kept.push_back(static_cast<int>(i));
   }
   if (outOfRange > 0)
-    log::warn("CollisionMesh: {} triangles refer to vertices past the {} given; they are ignored",
-              outOfRange, vertices_.size());
+    log::warn("CollisionMesh: {} triangles refer to vertices past the {} given; they are ignored", outOfRange,
+              vertices_.size());
 
   bvh_.build(boxes, kLeafTriangles);
   const auto& order = bvh_.order();
@@ -71,8 +69,7 @@ CollisionMesh::CollisionMesh(std::vector<Vec3> vertices, std::vector<std::uint32
   }
 }
 
-bool CollisionMesh::raycast(const Vec3& origin, const Vec3& direction, float tMax,
-                            RayHit& hit) const {
+bool CollisionMesh::raycast(const Vec3& origin, const Vec3& direction, float tMax, RayHit& hit) const {
   if (bvh_.empty()) return false;
   const WatertightRay ray(origin, direction);
   bool found = false;

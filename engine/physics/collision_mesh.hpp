@@ -29,8 +29,8 @@ class CollisionMesh {
   };
   // A ray hit in object space.
   struct RayHit {
-    float t = 0;      // in units of the query direction
-    Vec3 normal;      // winding normal of the hit triangle, not normalised
+    float t = 0;        // in units of the query direction
+    Vec3 normal;        // winding normal of the hit triangle, not normalised
     int triangle = -1;  // index of the triangle in the given index list (first index / 3)
   };
 
@@ -50,8 +50,7 @@ class CollisionMesh {
 
   // The nearest front face met by origin + t * direction, t in [0, tMax] (direction of any
   // non-zero length, t in units of it): a triangle counts when dot(direction, normal) < 0.
-  [[nodiscard]] bool raycast(const Vec3& origin, const Vec3& direction, float tMax,
-                             RayHit& hit) const;
+  [[nodiscard]] bool raycast(const Vec3& origin, const Vec3& direction, float tMax, RayHit& hit) const;
 
   // For sphere queries, which run their exact tests in world space: the hierarchy, its
   // triangles in slot order and the given triangle index of each slot.

@@ -7,8 +7,8 @@ namespace {
 // radius r around segment pq, with the touched point between p and q. Rays that start inside
 // the infinite cylinder or run parallel to it only touch the end caps, which the vertex
 // spheres of a sweep cover.
-bool rayCylinderSide(const Vec3& o, const Vec3& d, const Vec3& p, const Vec3& q, float r,
-                     float tMax, float& t, Vec3& touched) {
+bool rayCylinderSide(const Vec3& o, const Vec3& d, const Vec3& p, const Vec3& q, float r, float tMax, float& t,
+                     Vec3& touched) {
   const Vec3 e = q - p;
   const float ee = dot(e, e);
   if (!(ee > 0.0f)) return false;
@@ -109,8 +109,8 @@ Vec3 closestPointOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const V
   return a + ab * (vb * inv) + ac * (vc * inv);
 }
 
-bool sweepSphereTriangle(const Vec3& o, const Vec3& d, float r, const Vec3& a, const Vec3& b,
-                         const Vec3& c, float tMax, SweepContact& hit) {
+bool sweepSphereTriangle(const Vec3& o, const Vec3& d, float r, const Vec3& a, const Vec3& b, const Vec3& c, float tMax,
+                         SweepContact& hit) {
   if ((closestPointOnTriangle(o, a, b, c) - o).sqrLength() <= r * r) return false;
 
   // The face: when the centre reaches distance r from the plane with the touched point inside

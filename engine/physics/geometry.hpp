@@ -23,8 +23,7 @@ class WatertightRay {
 
   // True when the ray meets triangle abc (either winding, edges and vertices included) at
   // t in [0, tMax]; t receives the distance.
-  [[nodiscard]] bool intersect(const Vec3& a, const Vec3& b, const Vec3& c, float tMax,
-                               float& t) const;
+  [[nodiscard]] bool intersect(const Vec3& a, const Vec3& b, const Vec3& c, float tMax, float& t) const;
 
  private:
   static float at(const Vec3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
@@ -44,19 +43,16 @@ struct SweepContact {
 // First t in [0, tMax] at which a ray o + t d (d of unit length) enters the sphere (c, r).
 // A ray starting strictly inside gives no hit; one starting on the surface and heading inward
 // hits at 0.
-[[nodiscard]] bool raySphere(const Vec3& o, const Vec3& d, const Vec3& c, float r, float tMax,
-                             float& t);
+[[nodiscard]] bool raySphere(const Vec3& o, const Vec3& d, const Vec3& c, float r, float tMax, float& t);
 
 // The point of triangle abc nearest to p (degenerate triangles included).
-[[nodiscard]] Vec3 closestPointOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b,
-                                          const Vec3& c);
+[[nodiscard]] Vec3 closestPointOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c);
 
 // First contact of a sphere of radius r whose centre moves along o + t d (d of unit length)
 // with triangle abc (both sides), for t in [0, tMax]. A sphere already touching the triangle
 // at t = 0 gives no contact: casts report what they run into, not what they start in.
-[[nodiscard]] bool sweepSphereTriangle(const Vec3& o, const Vec3& d, float r, const Vec3& a,
-                                       const Vec3& b, const Vec3& c, float tMax,
-                                       SweepContact& hit);
+[[nodiscard]] bool sweepSphereTriangle(const Vec3& o, const Vec3& d, float r, const Vec3& a, const Vec3& b,
+                                       const Vec3& c, float tMax, SweepContact& hit);
 
 // ---- inline ------------------------------------------------------------------------------
 
@@ -73,8 +69,7 @@ inline WatertightRay::WatertightRay(const Vec3& origin, const Vec3& d) : origin_
   sz_ = 1.0f / dz;
 }
 
-inline bool WatertightRay::intersect(const Vec3& a, const Vec3& b, const Vec3& c, float tMax,
-                                     float& t) const {
+inline bool WatertightRay::intersect(const Vec3& a, const Vec3& b, const Vec3& c, float tMax, float& t) const {
   const Vec3 A = a - origin_, B = b - origin_, C = c - origin_;
   const float az = at(A, kz_), bz = at(B, kz_), cz = at(C, kz_);
   const float ax = at(A, kx_) - sx_ * az, ay = at(A, ky_) - sy_ * az;
@@ -94,9 +89,7 @@ inline bool WatertightRay::intersect(const Vec3& a, const Vec3& b, const Vec3& c
   const float det = u + v + w;
   if (det == 0.0f) return false;  // the ray lies in the triangle's plane
   const float tScaled = u * (sz_ * az) + v * (sz_ * bz) + w * (sz_ * cz);
-  if (det > 0.0f ? (tScaled < 0.0f || tScaled > tMax * det)
-                 : (tScaled > 0.0f || tScaled < tMax * det))
-    return false;
+  if (det > 0.0f ? (tScaled < 0.0f || tScaled > tMax * det) : (tScaled > 0.0f || tScaled < tMax * det)) return false;
   t = tScaled / det;
   return t <= tMax;
 }

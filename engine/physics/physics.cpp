@@ -24,9 +24,7 @@ std::unordered_map<const World*, std::unique_ptr<PhysicsScene>>& scenes() {
 
 Aabb toAabb(const Bounds& b) { return {b.min(), b.max()}; }
 
-bool finite(const Vec3& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // A unit direction, or false when there is none to take.
 bool unitDirection(const Vec3& direction, Vec3& out) {
@@ -130,12 +128,10 @@ void PhysicsScene::sync() {
   }
 }
 
-bool PhysicsScene::accepts(const Collider& c, LayerMask mask) const {
-  return mask.contains(c.object().layer());
-}
+bool PhysicsScene::accepts(const Collider& c, LayerMask mask) const { return mask.contains(c.object().layer()); }
 
-bool PhysicsScene::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                           LayerMask mask, RaycastHit* hit) const {
+bool PhysicsScene::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
+                           RaycastHit* hit) const {
   float best = maxDistance;
   const Collider* nearest = nullptr;
   ShapeHit nearestHit;
@@ -157,8 +153,8 @@ bool PhysicsScene::raycast(const Vec3& origin, const Vec3& direction, float maxD
   return true;
 }
 
-void PhysicsScene::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                              LayerMask mask, std::vector<RaycastHit>& out) const {
+void PhysicsScene::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
+                              std::vector<RaycastHit>& out) const {
   float reach = maxDistance;  // never lowered: every collider along the ray counts
   auto leaf = [&](std::uint32_t first, std::uint32_t count) {
     for (std::uint32_t s = first; s < first + count; ++s) {
@@ -173,8 +169,8 @@ void PhysicsScene::raycastAll(const Vec3& origin, const Vec3& direction, float m
   std::stable_sort(out.begin(), out.end(), nearer);
 }
 
-bool PhysicsScene::sphereCast(const Vec3& origin, float radius, const Vec3& direction,
-                              float maxDistance, LayerMask mask, RaycastHit* hit) const {
+bool PhysicsScene::sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                              LayerMask mask, RaycastHit* hit) const {
   float best = maxDistance;
   const Collider* nearest = nullptr;
   ShapeHit nearestHit;
@@ -227,8 +223,7 @@ const std::string& RaycastHit::tag() const {
 
 void Physics::syncTransforms() { (void)syncedScene(); }
 
-bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
-                      RaycastHit* hit) {
+bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask, RaycastHit* hit) {
   Vec3 d;
   if (!finite(origin) || !unitDirection(direction, d) || !validDistance(maxDistance)) return false;
   PhysicsScene* s = syncedScene();
@@ -239,8 +234,7 @@ bool Physics::raycast(const Ray& ray, float maxDistance, LayerMask mask, Raycast
   return raycast(ray.origin, ray.direction, maxDistance, mask, hit);
 }
 
-std::vector<RaycastHit> Physics::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
-                                            LayerMask mask) {
+std::vector<RaycastHit> Physics::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask) {
   std::vector<RaycastHit> out;
   Vec3 d;
   if (!finite(origin) || !unitDirection(direction, d) || !validDistance(maxDistance)) return out;
@@ -248,18 +242,17 @@ std::vector<RaycastHit> Physics::raycastAll(Vec3 origin, Vec3 direction, float m
   return out;
 }
 
-bool Physics::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
-                         LayerMask mask, RaycastHit* hit) {
+bool Physics::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, LayerMask mask,
+                         RaycastHit* hit) {
   Vec3 d;
-  if (!finite(origin) || !unitDirection(direction, d) || !validDistance(maxDistance) ||
-      !(radius >= 0.0f) || !std::isfinite(radius))
+  if (!finite(origin) || !unitDirection(direction, d) || !validDistance(maxDistance) || !(radius >= 0.0f) ||
+      !std::isfinite(radius))
     return false;
   PhysicsScene* s = syncedScene();
   return s && s->sphereCast(origin, radius, d, maxDistance, mask, hit);
 }
 
-int Physics::overlapSphere(Vec3 center, float radius, LayerMask mask,
-                           std::vector<Ref<Collider>>& out) {
+int Physics::overlapSphere(Vec3 center, float radius, LayerMask mask, std::vector<Ref<Collider>>& out) {
   out.clear();
   if (!finite(center) || !(radius >= 0.0f) || !std::isfinite(radius)) return 0;
   if (PhysicsScene* s = syncedScene()) s->overlapSphere(center, radius, mask, out);

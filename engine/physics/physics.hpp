@@ -50,23 +50,20 @@ class Physics {
 
   // The nearest collider the ray origin + t * direction meets for t in [0, maxDistance].
   // `hit`, when given, receives it (left untouched on a miss).
-  [[nodiscard]] static bool raycast(Vec3 origin, Vec3 direction, float maxDistance,
-                                    LayerMask mask, RaycastHit* hit = nullptr);
-  [[nodiscard]] static bool raycast(const Ray& ray, float maxDistance, LayerMask mask,
+  [[nodiscard]] static bool raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
                                     RaycastHit* hit = nullptr);
+  [[nodiscard]] static bool raycast(const Ray& ray, float maxDistance, LayerMask mask, RaycastHit* hit = nullptr);
   // Every collider the ray meets, nearest first, one hit per collider (its nearest point).
-  [[nodiscard]] static std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction,
-                                                          float maxDistance, LayerMask mask);
+  [[nodiscard]] static std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                                          LayerMask mask);
   // The first collider a sphere of `radius` (>= 0) touches while its centre moves from
   // `origin` along `direction` for up to maxDistance. distance is how far the centre moved;
   // point lies on the collider's surface; normal points from it toward the centre.
-  [[nodiscard]] static bool sphereCast(Vec3 origin, float radius, Vec3 direction,
-                                       float maxDistance, LayerMask mask,
+  [[nodiscard]] static bool sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, LayerMask mask,
                                        RaycastHit* hit = nullptr);
   // Replaces the contents of `out` with every collider touching the sphere (surface contact
   // counts), in no particular order; returns how many.
-  static int overlapSphere(Vec3 center, float radius, LayerMask mask,
-                           std::vector<Ref<Collider>>& out);
+  static int overlapSphere(Vec3 center, float radius, LayerMask mask, std::vector<Ref<Collider>>& out);
 };
 
 }  // namespace eng

@@ -30,14 +30,13 @@ class PhysicsScene {
   void sync();
 
   // The queries, on a synced scene; direction has unit length, maxDistance >= 0.
-  [[nodiscard]] bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                             LayerMask mask, RaycastHit* hit) const;
+  [[nodiscard]] bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
+                             RaycastHit* hit) const;
   void raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
                   std::vector<RaycastHit>& out) const;
-  [[nodiscard]] bool sphereCast(const Vec3& origin, float radius, const Vec3& direction,
-                                float maxDistance, LayerMask mask, RaycastHit* hit) const;
-  void overlapSphere(const Vec3& center, float radius, LayerMask mask,
-                     std::vector<Ref<Collider>>& out) const;
+  [[nodiscard]] bool sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                                LayerMask mask, RaycastHit* hit) const;
+  void overlapSphere(const Vec3& center, float radius, LayerMask mask, std::vector<Ref<Collider>>& out) const;
 
   [[nodiscard]] std::size_t size() const { return entries_.size(); }
 

@@ -14,8 +14,7 @@ namespace {
 constexpr std::size_t kNonceBytes = 12;
 constexpr std::size_t kTagBytes = 16;
 constexpr char kHexDigits[] = "0123456789abcdef";
-constexpr char kBase64Alphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 struct CipherCtxFree {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
@@ -47,9 +46,7 @@ int base64Value(char c) {
   return -1;
 }
 
-const unsigned char* bytesOf(std::string_view s) {
-  return reinterpret_cast<const unsigned char*>(s.data());
-}
+const unsigned char* bytesOf(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
 }  // namespace
 
@@ -61,8 +58,7 @@ std::array<std::uint8_t, 32> hmacSha256(std::string_view key, std::string_view d
   std::array<std::uint8_t, 32> out{};
   unsigned int len = 0;
   // HMAC() is the one-shot form; it is deprecated only in favour of EVP_MAC for streaming use.
-  if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), bytesOf(data), data.size(),
-            out.data(), &len) ||
+  if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), bytesOf(data), data.size(), out.data(), &len) ||
       len != out.size()) {
     throw std::runtime_error("HMAC-SHA256 failed");
   }
@@ -152,8 +148,8 @@ std::string urlEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                            c == '.' || c == '_' || c == '~';
     if (unreserved) {
       out.push_back(static_cast<char>(c));
     } else {
@@ -183,8 +179,8 @@ std::optional<std::string> urlUnescape(std::string_view text) {
   return out;
 }
 
-std::vector<std::uint8_t> aes128GcmSeal(std::span<const std::uint8_t, 16> key,
-                                        std::string_view plaintext, std::string_view aad) {
+std::vector<std::uint8_t> aes128GcmSeal(std::span<const std::uint8_t, 16> key, std::string_view plaintext,
+                                        std::string_view aad) {
   std::vector<std::uint8_t> out = randomBytes(kNonceBytes);
   out.resize(kNonceBytes + plaintext.size() + kTagBytes);
   CipherCtx ctx(EVP_CIPHER_CTX_new());
@@ -197,18 +193,15 @@ std::vector<std::uint8_t> aes128GcmSeal(std::span<const std::uint8_t, 16> key,
   }
   std::uint8_t* cipher = out.data() + kNonceBytes;
   if (ok && !plaintext.empty()) {
-    ok = EVP_EncryptUpdate(ctx.get(), cipher, &len, bytesOf(plaintext),
-                           static_cast<int>(plaintext.size())) == 1;
+    ok = EVP_EncryptUpdate(ctx.get(), cipher, &len, bytesOf(plaintext), static_cast<int>(plaintext.size())) == 1;
   }
   ok = ok && EVP_EncryptFinal_ex(ctx.get(), cipher + plaintext.size(), &len) == 1 &&
-       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes,
-                           cipher + plaintext.size()) == 1;
+       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, cipher + plaintext.size()) == 1;
   if (!ok) throw std::runtime_error("AES-GCM encryption failed");
   return out;
 }
 
-std::optional<std::string> aes128GcmOpen(std::span<const std::uint8_t, 16> key,
-                                         std::span<const std::uint8_t> sealed,
+std::optional<std::string> aes128GcmOpen(std::span<const std::uint8_t, 16> key, std::span<const std::uint8_t> sealed,
                                          std::string_view aad) {
   if (sealed.size() < kNonceBytes + kTagBytes) return std::nullopt;
   const std::size_t cipherLen = sealed.size() - kNonceBytes - kTagBytes;

@@ -53,14 +53,12 @@ namespace eng::crypto {
 // AES-128-GCM with a fresh random 12-byte nonce. Returns nonce | ciphertext | 16-byte tag.
 // `aad` is authenticated but not stored; the same bytes must be given to open(). Throws
 // std::runtime_error only if the random source or the cipher itself fails.
-[[nodiscard]] std::vector<std::uint8_t> aes128GcmSeal(std::span<const std::uint8_t, 16> key,
-                                                      std::string_view plaintext,
+[[nodiscard]] std::vector<std::uint8_t> aes128GcmSeal(std::span<const std::uint8_t, 16> key, std::string_view plaintext,
                                                       std::string_view aad = {});
 
 // Opens a box made by aes128GcmSeal. std::nullopt when it is too short, was altered, or the
 // key or aad differ.
 [[nodiscard]] std::optional<std::string> aes128GcmOpen(std::span<const std::uint8_t, 16> key,
-                                                       std::span<const std::uint8_t> sealed,
-                                                       std::string_view aad = {});
+                                                       std::span<const std::uint8_t> sealed, std::string_view aad = {});
 
 }  // namespace eng::crypto

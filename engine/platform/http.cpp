@@ -30,8 +30,7 @@ std::string refusal(std::string_view url, const HttpPairs& headers) {
   if (!http::isWebUrl(url)) return "refused URL (only http and https are allowed): " + printable(url);
   for (const auto& [name, value] : headers) {
     // A line break would let a value smuggle extra headers or a second request.
-    if (name.empty() || hasLineBreak(name) || hasLineBreak(value) ||
-        name.find(':') != std::string::npos) {
+    if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos) {
       return "invalid header: " + crypto::urlEscape(name);
     }
   }

@@ -75,8 +75,7 @@ class HttpClient {
   // Starts a GET of `url` with extra `headers`.
   [[nodiscard]] std::shared_ptr<WebRequest> get(std::string_view url, const HttpPairs& headers = {});
   // Starts a POST of `fields` as application/x-www-form-urlencoded (UTF-8, in the given order).
-  std::shared_ptr<WebRequest> postForm(std::string_view url, const HttpPairs& fields,
-                                       const HttpPairs& headers = {});
+  std::shared_ptr<WebRequest> postForm(std::string_view url, const HttpPairs& fields, const HttpPairs& headers = {});
   // Advances every running transfer and completes those that finished. Call once per frame.
   virtual void poll() = 0;
 
@@ -95,8 +94,8 @@ class HttpClient {
   // A request object the implementation can complete.
   class Request : public WebRequest {
    public:
-    using WebRequest::WebRequest;
     using WebRequest::complete;
+    using WebRequest::WebRequest;
   };
 
  private:
@@ -105,9 +104,9 @@ class HttpClient {
 
 // Limits and trust settings of the real client.
 struct HttpSettings {
-  std::string caFile;               // PEM bundle to trust instead of the system's; empty = system
-  long connectTimeoutSeconds = 15;  // connecting, including the TLS handshake
-  long timeoutSeconds = 60;         // the whole transfer
+  std::string caFile;                             // PEM bundle to trust instead of the system's; empty = system
+  long connectTimeoutSeconds = 15;                // connecting, including the TLS handshake
+  long timeoutSeconds = 60;                       // the whole transfer
   std::size_t maxReplyBytes = 64u * 1024 * 1024;  // larger replies fail with an error
   std::string userAgent = "Aerodrome";
 };
@@ -138,9 +137,9 @@ class CurlHttpClient final : public HttpClient {
 // A canned reply for FakeHttpClient.
 struct FakeReply {
   std::string body = {};
-  std::string error = {};    // non-empty: fails with this text like a network error (status 0)
-  int status = 200;     // 400 or more without an error text fails with "HTTP <status>"
-  int delayFrames = 0;  // poll() calls before the reply arrives; 0 = done at once
+  std::string error = {};  // non-empty: fails with this text like a network error (status 0)
+  int status = 200;        // 400 or more without an error text fails with "HTTP <status>"
+  int delayFrames = 0;     // poll() calls before the reply arrives; 0 = done at once
 };
 
 // A client for unit tests that never touches the network.

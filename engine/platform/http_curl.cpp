@@ -191,8 +191,7 @@ void CurlHttpClient::poll() {
     curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &privateData);
     auto* t = reinterpret_cast<Impl::Transfer*>(privateData);
     const CURLcode code = msg->data.result;  // read before the handle is removed
-    auto it = std::find_if(im.transfers.begin(), im.transfers.end(),
-                           [&](const auto& p) { return p.get() == t; });
+    auto it = std::find_if(im.transfers.begin(), im.transfers.end(), [&](const auto& p) { return p.get() == t; });
     if (it == im.transfers.end()) continue;
     im.finish(**it, code);
     im.detach(**it);

@@ -21,9 +21,8 @@ void FakeHttpClient::noteRefused(const Outgoing& out) {
 std::shared_ptr<WebRequest> FakeHttpClient::start(Outgoing out) {
   records_.push_back({out.url, out.method, out.fields, out.headers});
   auto request = std::make_shared<Request>(out.url, out.method);
-  auto match = std::find_if(replies_.rbegin(), replies_.rend(), [&](const auto& r) {
-    return out.url.find(r.first) != std::string::npos;
-  });
+  auto match = std::find_if(replies_.rbegin(), replies_.rend(),
+                            [&](const auto& r) { return out.url.find(r.first) != std::string::npos; });
   if (match == replies_.rend()) {
     request->complete(0, {}, "fake: no reply for " + out.url);
   } else if (match->second.delayFrames <= 0) {

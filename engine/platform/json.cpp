@@ -54,8 +54,6 @@ std::string dumpStringObject(const std::vector<std::pair<std::string, std::strin
   return dumpFields(fields);
 }
 
-std::string dumpStringObject(const std::map<std::string, std::string>& fields) {
-  return dumpFields(fields);
-}
+std::string dumpStringObject(const std::map<std::string, std::string>& fields) { return dumpFields(fields); }
 
 }  // namespace eng::json

@@ -25,7 +25,8 @@ void installPlatformServices(Engine& engine) {
       key = EncryptionKey::defaultKey();
     }
     const auto dir = files::persistentDataPath();
-    prefs::install(std::make_unique<SqlitePrefs>(dir / "prefs.db"), std::make_unique<SqlitePrefs>(dir / "secure_prefs.db", *key));
+    prefs::install(std::make_unique<SqlitePrefs>(dir / "prefs.db"),
+                   std::make_unique<SqlitePrefs>(dir / "secure_prefs.db", *key));
     HttpSettings settings;
     settings.caFile = config.caFile;
     http::install(std::make_unique<CurlHttpClient>(settings));

@@ -36,8 +36,7 @@ class Prefs {
   // The float stored under `key`, or `def` if absent or of another type (ints are not widened).
   [[nodiscard]] virtual float getFloat(std::string_view key, float def = 0.f) const = 0;
   // The string stored under `key`, or `def` if absent or of another type.
-  [[nodiscard]] virtual std::string getString(std::string_view key,
-                                              std::string_view def = {}) const = 0;
+  [[nodiscard]] virtual std::string getString(std::string_view key, std::string_view def = {}) const = 0;
 
   // Stores a value under `key`, replacing any value of any type. Visible to reads at once.
   virtual void setInt(std::string_view key, int value) = 0;
@@ -107,8 +106,7 @@ class MemoryPrefs final : public Prefs {
   [[nodiscard]] bool has(std::string_view key) const override;
   [[nodiscard]] int getInt(std::string_view key, int def = 0) const override;
   [[nodiscard]] float getFloat(std::string_view key, float def = 0.f) const override;
-  [[nodiscard]] std::string getString(std::string_view key,
-                                      std::string_view def = {}) const override;
+  [[nodiscard]] std::string getString(std::string_view key, std::string_view def = {}) const override;
   void setInt(std::string_view key, int value) override;
   void setFloat(std::string_view key, float value) override;
   void setString(std::string_view key, std::string_view value) override;
@@ -169,8 +167,7 @@ class SqlitePrefs final : public Prefs {
   [[nodiscard]] bool has(std::string_view key) const override;
   [[nodiscard]] int getInt(std::string_view key, int def = 0) const override;
   [[nodiscard]] float getFloat(std::string_view key, float def = 0.f) const override;
-  [[nodiscard]] std::string getString(std::string_view key,
-                                      std::string_view def = {}) const override;
+  [[nodiscard]] std::string getString(std::string_view key, std::string_view def = {}) const override;
   void setInt(std::string_view key, int value) override;
   void setFloat(std::string_view key, float value) override;
   void setString(std::string_view key, std::string_view value) override;

@@ -8,9 +8,7 @@ namespace eng {
 
 bool MemoryPrefs::has(std::string_view key) const { return values_.has(key); }
 int MemoryPrefs::getInt(std::string_view key, int def) const { return values_.get(key, def); }
-float MemoryPrefs::getFloat(std::string_view key, float def) const {
-  return values_.get(key, def);
-}
+float MemoryPrefs::getFloat(std::string_view key, float def) const { return values_.get(key, def); }
 std::string MemoryPrefs::getString(std::string_view key, std::string_view def) const {
   const auto* v = values_.find(key);
   const auto* s = v ? std::get_if<std::string>(v) : nullptr;
@@ -18,9 +16,7 @@ std::string MemoryPrefs::getString(std::string_view key, std::string_view def) c
 }
 void MemoryPrefs::setInt(std::string_view key, int value) { values_.set(key, value); }
 void MemoryPrefs::setFloat(std::string_view key, float value) { values_.set(key, value); }
-void MemoryPrefs::setString(std::string_view key, std::string_view value) {
-  values_.set(key, std::string(value));
-}
+void MemoryPrefs::setString(std::string_view key, std::string_view value) { values_.set(key, std::string(value)); }
 void MemoryPrefs::deleteKey(std::string_view key) { values_.erase(key); }
 void MemoryPrefs::deleteAll() { values_.clear(); }
 bool MemoryPrefs::save() {

@@ -126,9 +126,7 @@ struct SqlitePrefs::Impl {
     db = nullptr;
   }
 
-  [[nodiscard]] std::string lastError() const {
-    return db ? sqlite3_errmsg(db) : "out of memory";
-  }
+  [[nodiscard]] std::string lastError() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
   std::string lookupHash(std::string_view name) const {
     const auto& k = key->lookupKey();
@@ -140,19 +138,17 @@ struct SqlitePrefs::Impl {
   void open() {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    if (sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
       fail("open");
       return;
     }
     // Another connection holding the file briefly (a backup tool, a second window) should not
     // make a save fail at once, but a stuck lock must not freeze the frame for long either.
     sqlite3_busy_timeout(db, 100);
-    const char* create =
-        key ? "CREATE TABLE IF NOT EXISTS secure_prefs (key TEXT PRIMARY KEY NOT NULL, "
-              "name BLOB NOT NULL, value BLOB NOT NULL)"
-            : "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
-              "kind INTEGER NOT NULL, value)";
+    const char* create = key ? "CREATE TABLE IF NOT EXISTS secure_prefs (key TEXT PRIMARY KEY NOT NULL, "
+                               "name BLOB NOT NULL, value BLOB NOT NULL)"
+                             : "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
+                               "kind INTEGER NOT NULL, value)";
     Statement createTable(db, create);
     if (!createTable || !createTable.run()) return fail("create table in");
     if (!(key ? loadEncrypted() : loadPlain())) return fail("read");
@@ -190,9 +186,8 @@ struct SqlitePrefs::Impl {
         case kInt: values.set(name, sqlite3_column_int(s, 2)); break;
         case kFloat:
           // SQLite stores a NaN as NULL, so NULL under a float kind reads back as NaN.
-          values.set(name, sqlite3_column_type(s, 2) == SQLITE_NULL
-                               ? std::numeric_limits<float>::quiet_NaN()
-                               : static_cast<float>(sqlite3_column_double(s, 2)));
+          values.set(name, sqlite3_column_type(s, 2) == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
+                                                                    : static_cast<float>(sqlite3_column_double(s, 2)));
           break;
         case kString: values.set(name, columnText(s, 2)); break;
         default: ++skipped;
@@ -222,8 +217,7 @@ struct SqlitePrefs::Impl {
       values.set(*name, *value);
     }
     if (rejected > 0) {
-      log::error("prefs: ignored {} record(s) in {} that failed authentication", rejected,
-                 path.string());
+      log::error("prefs: ignored {} record(s) in {} that failed authentication", rejected, path.string());
     }
     return rc == SQLITE_DONE;
   }
@@ -303,9 +297,7 @@ SqlitePrefs::~SqlitePrefs() = default;
 
 bool SqlitePrefs::has(std::string_view key) const { return impl_->values.has(key); }
 int SqlitePrefs::getInt(std::string_view key, int def) const { return impl_->values.get(key, def); }
-float SqlitePrefs::getFloat(std::string_view key, float def) const {
-  return impl_->values.get(key, def);
-}
+float SqlitePrefs::getFloat(std::string_view key, float def) const { return impl_->values.get(key, def); }
 std::string SqlitePrefs::getString(std::string_view key, std::string_view def) const {
   const auto* v = impl_->values.find(key);
   const auto* s = v ? std::get_if<std::string>(v) : nullptr;
@@ -335,9 +327,7 @@ void SqlitePrefs::deleteAll() {
 bool SqlitePrefs::save() { return impl_->save(); }
 
 bool SqlitePrefs::isOpen() const { return impl_->db != nullptr; }
-bool SqlitePrefs::hasUnsavedChanges() const {
-  return !impl_->dirty.empty() || impl_->clearPending;
-}
+bool SqlitePrefs::hasUnsavedChanges() const { return !impl_->dirty.empty() || impl_->clearPending; }
 const std::filesystem::path& SqlitePrefs::path() const { return impl_->path; }
 
 }  // namespace eng

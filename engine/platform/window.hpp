@@ -13,7 +13,7 @@ namespace eng {
 
 struct WindowOptions {
   std::string title = "Aerodrome";
-  int width = 1280;   // client size in screen units
+  int width = 1280;  // client size in screen units
   int height = 720;
   bool fullScreen = false;
   bool resizable = true;

@@ -31,16 +31,16 @@ class Camera : public Component {
 
   // ---- content fields ----
   bool orthographic = false;
-  float fieldOfView = 60.0f;       // vertical, degrees, (0, 180)
-  float orthographicSize = 5.0f;   // half the vertical extent, world units
-  float nearClip = 0.3f;           // world units, > 0
-  float farClip = 1000.0f;         // world units, > nearClip
-  float depth = 0.0f;              // draw order: lower first; ties in creation order
+  float fieldOfView = 60.0f;      // vertical, degrees, (0, 180)
+  float orthographicSize = 5.0f;  // half the vertical extent, world units
+  float nearClip = 0.3f;          // world units, > 0
+  float farClip = 1000.0f;        // world units, > nearClip
+  float depth = 0.0f;             // draw order: lower first; ties in creation order
   CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
-  LayerMask cullingMask = LayerMask::all();  // content: layer names, or a number
+  LayerMask cullingMask = LayerMask::all();      // content: layer names, or a number
   std::shared_ptr<RenderTexture> targetTexture;  // none: the screen
-  Rect rect{0.0f, 0.0f, 1.0f, 1.0f};  // viewport on the target, fractions 0..1
+  Rect rect{0.0f, 0.0f, 1.0f, 1.0f};             // viewport on the target, fractions 0..1
 
   // ---- geometry ----
   // Pixel size of what the camera draws into: the target texture, else the screen.

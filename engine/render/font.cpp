@@ -77,10 +77,14 @@ bool FontAtlas::grow() {
   const int w = texture_->width(), h = texture_->height();
   // Grow the shorter side first so the texture stays close to square.
   int nw = w, nh = h;
-  if (h <= w && h * 2 <= kMaxTextureSize) nh = h * 2;
-  else if (w * 2 <= kMaxTextureSize) nw = w * 2;
-  else if (h * 2 <= kMaxTextureSize) nh = h * 2;
-  else return false;
+  if (h <= w && h * 2 <= kMaxTextureSize)
+    nh = h * 2;
+  else if (w * 2 <= kMaxTextureSize)
+    nw = w * 2;
+  else if (h * 2 <= kMaxTextureSize)
+    nh = h * 2;
+  else
+    return false;
   const std::vector<std::uint8_t> old(texture_->data().begin(), texture_->data().end());
   texture_->reinitialize(nw, nh, TextureFormat::R8);
   // The old image keeps its pixel coordinates (bottom-left corner), so only the uv
@@ -202,9 +206,8 @@ std::shared_ptr<Font> Font::fromMemory(std::string bytes, std::string name) {
     log::error("Font \"{}\": FreeType could not start", name);
     return nullptr;
   }
-  if (face->bytes.empty() ||
-      FT_New_Memory_Face(face->library, reinterpret_cast<const FT_Byte*>(face->bytes.data()),
-                         static_cast<FT_Long>(face->bytes.size()), 0, &face->face) != 0) {
+  if (face->bytes.empty() || FT_New_Memory_Face(face->library, reinterpret_cast<const FT_Byte*>(face->bytes.data()),
+                                                static_cast<FT_Long>(face->bytes.size()), 0, &face->face) != 0) {
     face->face = nullptr;
     log::error("Font \"{}\" is not a font file FreeType can read", name);
     return nullptr;
@@ -274,15 +277,15 @@ void Font::noteMissing(char32_t c) {
 // ---- services ----------------------------------------------------------------------------
 
 void installTextServices(Engine& engine) {
-  engine.resources().registerLoader<Font>(
-      {".ttf", ".otf"}, [](const ResourceSource& s, Resources&) -> std::shared_ptr<Font> {
-        auto bytes = s.readAll();
-        if (!bytes) {
-          log::error("Font \"{}\" cannot be read", s.path);
-          return nullptr;
-        }
-        return Font::fromMemory(std::move(*bytes), s.path);
-      });
+  engine.resources().registerLoader<Font>({".ttf", ".otf"},
+                                          [](const ResourceSource& s, Resources&) -> std::shared_ptr<Font> {
+                                            auto bytes = s.readAll();
+                                            if (!bytes) {
+                                              log::error("Font \"{}\" cannot be read", s.path);
+                                              return nullptr;
+                                            }
+                                            return Font::fromMemory(std::move(*bytes), s.path);
+                                          });
   registerModelLoader(engine.resources());
   engine.onShutdown([] { fallbackFont().reset(); });
 }

@@ -92,8 +92,10 @@ void installRenderServices(Engine& engine) {
     options.width = config.windowWidth;
     options.height = config.windowHeight;
     window = Window::create(options);
-    if (window) backend = std::make_unique<GlRenderBackend>(window.get());
-    else log::error("No window could be opened; drawing nothing (null renderer)");
+    if (window)
+      backend = std::make_unique<GlRenderBackend>(window.get());
+    else
+      log::error("No window could be opened; drawing nothing (null renderer)");
   }
   if (window) {
     Screen::installWindow(window.get());
@@ -109,8 +111,8 @@ void installRenderServices(Engine& engine) {
   World& world = engine.world();
   world.hooks().render.push_back([pipeline] { pipeline->renderFrame(); });
   // The scene's render settings live in its file's "settings" object.
-  const int subscription = world.subscribeSceneLoaded(
-      [&world](const std::string&) { RenderSettings::apply(world.sceneSettings()); });
+  const int subscription =
+      world.subscribeSceneLoaded([&world](const std::string&) { RenderSettings::apply(world.sceneSettings()); });
 
   engine.onShutdown([pipeline, &world, subscription] {
     world.unsubscribeSceneLoaded(subscription);

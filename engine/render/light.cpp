@@ -47,7 +47,8 @@ void RenderSettings::apply(const nlohmann::json& settings) {
     const auto& a = *it;
     if (a.is_array() && (a.size() == 3 || a.size() == 4) &&
         std::all_of(a.begin(), a.end(), [](const nlohmann::json& v) { return v.is_number(); })) {
-      gAmbient = Color{a[0].get<float>(), a[1].get<float>(), a[2].get<float>(), a.size() == 4 ? a[3].get<float>() : 1.0f};
+      gAmbient =
+          Color{a[0].get<float>(), a[1].get<float>(), a[2].get<float>(), a.size() == 4 ? a[3].get<float>() : 1.0f};
     } else {
       log::warn("Scene settings: \"ambientLight\" must be [r, g, b]; got {}", a.dump());
     }

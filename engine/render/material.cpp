@@ -85,7 +85,10 @@ bool loadSources(std::string_view name, std::string& vert, std::string& frag) {
 // ---- Shader ----
 
 Shader::Shader(std::string name, std::string vertexSource, std::string fragmentSource)
-    : name_(std::move(name)), vertex_(std::move(vertexSource)), fragment_(std::move(fragmentSource)), id_(gpu::nextId()) {
+    : name_(std::move(name)),
+      vertex_(std::move(vertexSource)),
+      fragment_(std::move(fragmentSource)),
+      id_(gpu::nextId()) {
   supported_ = !vertex_.empty() && !fragment_.empty();
   parseHeader();
   parseUniforms(vertex_);
@@ -152,11 +155,16 @@ void Shader::parseUniforms(const std::string& src) {
     p.name = pname;
     p.arraySize = (*it)[3].matched ? std::atoi((*it)[3].str().c_str()) : 0;
     const bool colourName = lower(pname).find("color") != std::string::npos;
-    if (type == "float" || type == "int") p.type = ShaderParamType::Float;
-    else if (type == "sampler2D") p.type = ShaderParamType::Texture;
-    else if (type == "mat4") p.type = ShaderParamType::Matrix;
-    else if (p.arraySize > 0) p.type = ShaderParamType::ColorArray;
-    else p.type = colourName ? ShaderParamType::Color : ShaderParamType::Vector;
+    if (type == "float" || type == "int")
+      p.type = ShaderParamType::Float;
+    else if (type == "sampler2D")
+      p.type = ShaderParamType::Texture;
+    else if (type == "mat4")
+      p.type = ShaderParamType::Matrix;
+    else if (p.arraySize > 0)
+      p.type = ShaderParamType::ColorArray;
+    else
+      p.type = colourName ? ShaderParamType::Color : ShaderParamType::Vector;
     if (p.type == ShaderParamType::Color) p.defaultValue = {1, 1, 1, 1};
     if ((*it)[4].matched) {
       std::istringstream vals((*it)[4].str());
@@ -179,7 +187,8 @@ const ShaderParam* Shader::param(std::string_view pname) const {
 const Shader& Shader::effective() const {
   const Shader* s = this;
   // A short chain at most; the bound guards against a fallback naming itself.
-  for (int i = 0; i < 8 && s->level_ > globals().maximumLevel && !s->fallback_.empty(); ++i) s = find(s->fallback_).get();
+  for (int i = 0; i < 8 && s->level_ > globals().maximumLevel && !s->fallback_.empty(); ++i)
+    s = find(s->fallback_).get();
   return *s;
 }
 
@@ -252,7 +261,9 @@ Vec4 Material::getVector(std::string_view n) const {
   return {};
 }
 
-void Material::setTexture(std::string_view n, std::shared_ptr<Texture> t) { textures_[std::string(n)].texture = std::move(t); }
+void Material::setTexture(std::string_view n, std::shared_ptr<Texture> t) {
+  textures_[std::string(n)].texture = std::move(t);
+}
 
 std::shared_ptr<Texture> Material::getTexture(std::string_view n) const {
   auto it = textures_.find(std::string(n));
@@ -270,7 +281,9 @@ Vec2 Material::getTextureScale(std::string_view n) const {
   return it == textures_.end() ? Vec2{1, 1} : it->second.scale;
 }
 
-void Material::setColorArray(std::string_view n, std::vector<Color> colors) { colorArrays_[std::string(n)] = std::move(colors); }
+void Material::setColorArray(std::string_view n, std::vector<Color> colors) {
+  colorArrays_[std::string(n)] = std::move(colors);
+}
 const std::vector<Color>* Material::getColorArray(std::string_view n) const {
   auto it = colorArrays_.find(std::string(n));
   return it == colorArrays_.end() ? nullptr : &it->second;

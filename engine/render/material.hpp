@@ -38,8 +38,8 @@ enum class ShaderParamType { Float, Vector, Color, Texture, ColorArray, Matrix }
 struct ShaderParam {
   std::string name;
   ShaderParamType type = ShaderParamType::Float;
-  int arraySize = 0;      // > 0 for arrays
-  Vec4 defaultValue{};    // floats in x; colours and vectors as xyzw
+  int arraySize = 0;    // > 0 for arrays
+  Vec4 defaultValue{};  // floats in x; colours and vectors as xyzw
 };
 
 class Shader {
@@ -164,9 +164,7 @@ class Material {
   [[nodiscard]] const std::unordered_map<std::string, float>& floats() const { return floats_; }
   [[nodiscard]] const std::unordered_map<std::string, Vec4>& vectors() const { return vectors_; }
   [[nodiscard]] const std::unordered_map<std::string, TextureSlot>& textures() const { return textures_; }
-  [[nodiscard]] const std::unordered_map<std::string, std::vector<Color>>& colorArrays() const {
-    return colorArrays_;
-  }
+  [[nodiscard]] const std::unordered_map<std::string, std::vector<Color>>& colorArrays() const { return colorArrays_; }
 
  private:
   std::shared_ptr<Shader> shader_;

@@ -142,8 +142,8 @@ void addFace(std::vector<Vec3>& pos, std::vector<Vec3>& nrm, std::vector<Vec4>& 
   const Vec3 right = Vec3::cross(n, up);
   const Vec3 c = n * 0.5f;
   const auto base = static_cast<std::uint32_t>(pos.size());
-  const Vec3 corners[4] = {c - right * 0.5f - up * 0.5f, c - right * 0.5f + up * 0.5f,
-                           c + right * 0.5f + up * 0.5f, c + right * 0.5f - up * 0.5f};
+  const Vec3 corners[4] = {c - right * 0.5f - up * 0.5f, c - right * 0.5f + up * 0.5f, c + right * 0.5f + up * 0.5f,
+                           c + right * 0.5f - up * 0.5f};
   const Vec2 uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
   for (int i = 0; i < 4; ++i) {
     pos.push_back(corners[i]);
@@ -209,7 +209,8 @@ std::shared_ptr<Mesh> Mesh::sphere(int segments) {
       pos.push_back(n * 0.5f);
       nrm.push_back(n);
       tan.push_back(Vec4(Vec3{std::cos(lon * kDeg2Rad), 0.0f, -std::sin(lon * kDeg2Rad)}, 1.0f));
-      uv.push_back({static_cast<float>(j) / static_cast<float>(segments), static_cast<float>(i) / static_cast<float>(rings)});
+      uv.push_back(
+          {static_cast<float>(j) / static_cast<float>(segments), static_cast<float>(i) / static_cast<float>(rings)});
     }
   }
   const auto stride = static_cast<std::uint32_t>(segments + 1);
@@ -267,8 +268,10 @@ std::shared_ptr<Mesh> Mesh::cylinder(int segments) {
     for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(segments); ++j) {
       const std::uint32_t p = centre + 1 + j, q = p + 1;
       // Seen from above, growing longitude turns clockwise (from +z toward +x).
-      if (cap == 1) idx.insert(idx.end(), {centre, p, q});
-      else idx.insert(idx.end(), {centre, q, p});
+      if (cap == 1)
+        idx.insert(idx.end(), {centre, p, q});
+      else
+        idx.insert(idx.end(), {centre, q, p});
     }
   }
   return finish("Cylinder", pos, nrm, tan, uv, idx);

@@ -19,35 +19,35 @@
 namespace eng {
 
 struct Particle {
-  Vec3 position;        // world units; world or local space per simulateInWorldSpace
-  Vec3 velocity;        // units per second
+  Vec3 position;                // world units; world or local space per simulateInWorldSpace
+  Vec3 velocity;                // units per second
   float remainingLifetime = 0;  // seconds; <= 0 removes the particle at the next update
   float startLifetime = 1;      // seconds
-  float size = 1;       // current size, world units (start size x size over life)
+  float size = 1;               // current size, world units (start size x size over life)
   float startSize = 1;
   Color color = Color::white();  // current colour (start colour x colour over life)
   Color startColor = Color::white();
-  float rotation = 0;   // degrees about the view axis
+  float rotation = 0;  // degrees about the view axis
 };
 
 class ParticleSystem : public Renderer {
   ENG_COMPONENT(ParticleSystem, Renderer)
  public:
   // ---- content fields ----
-  float duration = 5.0f;          // seconds of one emission cycle
+  float duration = 5.0f;  // seconds of one emission cycle
   bool looping = true;
   bool playOnAwake = true;
-  float startDelay = 0.0f;        // seconds before emission starts
-  float startLifetime = 5.0f;     // seconds
-  float startSpeed = 5.0f;        // units per second
-  float startSize = 1.0f;         // world units
+  float startDelay = 0.0f;     // seconds before emission starts
+  float startLifetime = 5.0f;  // seconds
+  float startSpeed = 5.0f;     // units per second
+  float startSize = 1.0f;      // world units
   Color startColor = Color::white();
-  float startRotation = 0.0f;     // degrees
-  float randomRotation = 0.0f;    // +- degrees added at birth
-  float spread = 25.0f;           // cone half-angle, degrees
-  Vec3 gravity{0.0f, 0.0f, 0.0f}; // units per second squared, world axes
-  float emissionRate = 10.0f;     // particles per second
-  int burstCount = 0;             // particles emitted at once at the start of each cycle
+  float startRotation = 0.0f;      // degrees
+  float randomRotation = 0.0f;     // +- degrees added at birth
+  float spread = 25.0f;            // cone half-angle, degrees
+  Vec3 gravity{0.0f, 0.0f, 0.0f};  // units per second squared, world axes
+  float emissionRate = 10.0f;      // particles per second
+  int burstCount = 0;              // particles emitted at once at the start of each cycle
   int maxParticles = 1000;
   bool simulateInWorldSpace = true;
   Color endColor = Color::white();  // colour over life: startColor x lerp(white, endColor)

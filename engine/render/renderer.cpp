@@ -59,8 +59,10 @@ void Renderer::setSharedMaterials(std::vector<std::shared_ptr<Material>> materia
 std::shared_ptr<Material> Renderer::sharedMaterial() const { return materials_.empty() ? nullptr : materials_.front(); }
 
 void Renderer::setSharedMaterial(std::shared_ptr<Material> m) {
-  if (materials_.empty()) materials_.push_back(std::move(m));
-  else materials_.front() = std::move(m);
+  if (materials_.empty())
+    materials_.push_back(std::move(m));
+  else
+    materials_.front() = std::move(m);
   instanced_ = false;
 }
 
@@ -113,4 +115,3 @@ Bounds MeshRenderer::bounds() const {
 }
 
 }  // namespace eng
-

@@ -132,8 +132,10 @@ void layoutText(FontAtlas& atlas, std::u32string_view text, const TextStyle& sty
   for (const Placed& p : placed) {
     const float lineWidth = out.lineWidths[static_cast<std::size_t>(p.line)];
     float x = left;
-    if (style.alignment == TextAlignment::Center) x += (width - lineWidth) * 0.5f;
-    else if (style.alignment == TextAlignment::Right) x += width - lineWidth;
+    if (style.alignment == TextAlignment::Center)
+      x += (width - lineWidth) * 0.5f;
+    else if (style.alignment == TextAlignment::Right)
+      x += width - lineWidth;
     const float baseline = top - ascender - static_cast<float>(p.line) * step;
     const GlyphMetrics& g = *p.glyph;
     const float x0 = x + (p.pen + g.bearing.x) * s;
@@ -163,9 +165,7 @@ Vec2 textSizeOf(Font* font, std::string_view text, const TextStyle& style) {
   return layout.box.size();
 }
 
-float textWidthOf(Font* font, std::string_view text, const TextStyle& style) {
-  return textSizeOf(font, text, style).x;
-}
+float textWidthOf(Font* font, std::string_view text, const TextStyle& style) { return textSizeOf(font, text, style).x; }
 
 float characterWidth(Font* font, char32_t c, const TextStyle& style) {
   std::shared_ptr<Font> holder;

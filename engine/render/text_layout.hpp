@@ -40,8 +40,8 @@ struct TextStyle {
   float characterSize = 1.0f;  // scale of the whole text
   TextAnchor anchor = TextAnchor::UpperLeft;
   TextAlignment alignment = TextAlignment::Left;
-  float lineSpacing = 1.0f;    // baseline distance in line heights
-  int tabSize = 4;             // a tab moves the pen to the next multiple of this many spaces
+  float lineSpacing = 1.0f;  // baseline distance in line heights
+  int tabSize = 4;           // a tab moves the pen to the next multiple of this many spaces
 
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
@@ -53,11 +53,11 @@ struct GlyphQuad {
 };
 
 struct TextLayout {
-  std::vector<GlyphQuad> quads;    // only glyphs with a bitmap (no spaces, no missing ones)
-  std::vector<float> lineWidths;   // local units, one per line (at least one)
-  Rect box;                        // the text's box in local units, placed by the anchor
-  float lineHeight = 0;            // local units
-  float unitsPerPixel = 0;         // local units per atlas pixel
+  std::vector<GlyphQuad> quads;   // only glyphs with a bitmap (no spaces, no missing ones)
+  std::vector<float> lineWidths;  // local units, one per line (at least one)
+  Rect box;                       // the text's box in local units, placed by the anchor
+  float lineHeight = 0;           // local units
+  float unitsPerPixel = 0;        // local units per atlas pixel
 };
 
 // The font size a text actually uses: 0 or less means Font::kDefaultSize.

@@ -101,8 +101,10 @@ void TextMesh::build() const {
   ++rebuilds_;
   // The default font is looked up once, not on every rebuild.
   const bool hadDefault = usedFont_ && built_.valid && built_.requested == nullptr;
-  if (font_) usedFont_ = font_;
-  else if (!hadDefault) usedFont_ = Font::defaultFont();
+  if (font_)
+    usedFont_ = font_;
+  else if (!hadDefault)
+    usedFont_ = Font::defaultFont();
   const TextStyle st = style();
   atlas_ = usedFont_ ? &usedFont_->atlas(effectiveFontSize(st.fontSize)) : nullptr;
   if (!mesh_) mesh_ = std::make_shared<Mesh>("Text");

@@ -30,8 +30,10 @@ std::optional<std::string> ResourceSource::readAll() const {
 std::string Resources::fold(std::string_view s) {
   std::string out(s);
   for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    else if (c == '\\') c = '/';
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+    else if (c == '\\')
+      c = '/';
   return out;
 }
 
@@ -88,8 +90,10 @@ Resources& Resources::current() {
 void Resources::makeCurrent() { gCurrent = this; }
 
 void Resources::addRoot(const std::filesystem::path& root, bool first) {
-  if (first) roots_.insert(roots_.begin(), root);
-  else roots_.push_back(root);
+  if (first)
+    roots_.insert(roots_.begin(), root);
+  else
+    roots_.push_back(root);
   rescan();
 }
 
@@ -146,8 +150,7 @@ void Resources::indexFile(const std::string& relPath, const std::filesystem::pat
   list.push_back(std::move(e));
 }
 
-void Resources::registerLoader(const std::type_info& type, const std::vector<std::string>& extensions,
-                               Loader loader) {
+void Resources::registerLoader(const std::type_info& type, const std::vector<std::string>& extensions, Loader loader) {
   for (auto& ext : extensions) {
     loaders_.insert_or_assign(fold(ext), std::make_pair(std::type_index(type), loader));
     auto& list = extensionsByType_[std::type_index(type)];

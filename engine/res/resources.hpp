@@ -28,8 +28,8 @@ struct TextAsset {
 
 // Where a resource comes from, handed to its loader.
 struct ResourceSource {
-  std::string path;       // as written in the index, with its case and extension
-  std::string extension;  // lower case, with the dot: ".png", ".tpl.json"
+  std::string path;            // as written in the index, with its case and extension
+  std::string extension;       // lower case, with the dot: ".png", ".tpl.json"
   std::filesystem::path file;  // empty for in-memory resources
   std::optional<std::string> readAll() const;
 

@@ -8,8 +8,10 @@ namespace eng {
 Component::~Component() = default;
 
 void Component::setEnabled(bool enabled) {
-  if (object_ && object_->world()) object_->world()->setEnabled(*this, enabled);
-  else enabled_ = enabled;
+  if (object_ && object_->world())
+    object_->world()->setEnabled(*this, enabled);
+  else
+    enabled_ = enabled;
 }
 
 TaskHandle Component::startTask(Task task, std::string name, TaskOptions options) {

@@ -34,9 +34,7 @@ class Component : public Object {
   [[nodiscard]] bool enabled() const { return enabled_; }
   // Enabling or disabling runs onEnable/onDisable inside this call. Tasks keep running.
   void setEnabled(bool enabled);
-  [[nodiscard]] bool isActiveAndEnabled() const {
-    return enabled_ && object_ && object_->activeInHierarchy();
-  }
+  [[nodiscard]] bool isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
   [[nodiscard]] std::uint64_t creationSequence() const { return sequence_; }
 
   [[nodiscard]] virtual const TypeInfo& type() const = 0;

@@ -26,9 +26,7 @@ int nameToLayer(std::string_view name) {
   return -1;
 }
 
-std::string_view layerToName(int layer) {
-  return layer >= 0 && layer < 32 ? kNames[layer] : std::string_view{};
-}
+std::string_view layerToName(int layer) { return layer >= 0 && layer < 32 ? kNames[layer] : std::string_view{}; }
 
 LayerMask layerMask(std::initializer_list<std::string_view> names) {
   LayerMask m;

@@ -25,9 +25,7 @@ struct LayerMask {
   std::uint32_t bits = 0;
   static constexpr LayerMask all() { return {0xFFFFFFFFu}; }
   static constexpr LayerMask of(int layer) { return {layer >= 0 && layer < 32 ? 1u << layer : 0u}; }
-  [[nodiscard]] constexpr bool contains(int layer) const {
-    return layer >= 0 && layer < 32 && (bits >> layer) & 1u;
-  }
+  [[nodiscard]] constexpr bool contains(int layer) const { return layer >= 0 && layer < 32 && (bits >> layer) & 1u; }
   constexpr LayerMask operator|(LayerMask o) const { return {bits | o.bits}; }
   constexpr LayerMask operator~() const { return {~bits}; }
   constexpr bool operator==(const LayerMask&) const = default;

@@ -54,8 +54,8 @@ int broadcastMessage(SceneObject& target, std::string_view name, const MsgArg& a
 }
 
 std::string_view msgArgKindName(const MsgArg& a) {
-  static constexpr std::string_view kNames[] = {"none",  "bool", "int",   "float",  "text",      "Vec2",
-                                                "Vec3",  "Vec4", "Color", "object", "component", "value"};
+  static constexpr std::string_view kNames[] = {"none", "bool", "int",   "float",  "text",      "Vec2",
+                                                "Vec3", "Vec4", "Color", "object", "component", "value"};
   return kNames[a.index()];
 }
 

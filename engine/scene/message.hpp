@@ -19,8 +19,8 @@ class Component;
 
 // The argument of a message. `std::any` carries a game object by pointer for the duration of
 // the (synchronous) call, e.g. a PlayerPlane*.
-using MsgArg = std::variant<std::monostate, bool, int, float, std::string, Vec2, Vec3, Vec4, Color,
-                            Ref<SceneObject>, Ref<Component>, std::any>;
+using MsgArg = std::variant<std::monostate, bool, int, float, std::string, Vec2, Vec3, Vec4, Color, Ref<SceneObject>,
+                            Ref<Component>, std::any>;
 
 // Whether the sender needs someone to answer: an unanswered required message logs an error.
 enum class Receiver { Optional, Required };
@@ -39,15 +39,13 @@ struct MessageDef {
 };
 
 template <class Arg>
-int sendMessage(SceneObject& target, MessageDef<Arg> m, Arg arg,
-                Receiver receiver = Receiver::Optional) {
+int sendMessage(SceneObject& target, MessageDef<Arg> m, Arg arg, Receiver receiver = Receiver::Optional) {
   if constexpr (std::is_constructible_v<MsgArg, Arg>)
     return sendMessage(target, m.name, MsgArg(std::move(arg)), receiver);
   else
     return sendMessage(target, m.name, MsgArg(std::any(std::move(arg))), receiver);
 }
-inline int sendMessage(SceneObject& target, MessageDef<void> m,
-                       Receiver receiver = Receiver::Optional) {
+inline int sendMessage(SceneObject& target, MessageDef<void> m, Receiver receiver = Receiver::Optional) {
   return sendMessage(target, m.name, MsgArg{}, receiver);
 }
 

@@ -48,9 +48,7 @@ class Object {
 
   [[nodiscard]] HandleTable::Handle handle() const { return handle_; }
   // Stable identifier of this object for its lifetime (the handle slot and generation packed).
-  [[nodiscard]] std::uint64_t instanceId() const {
-    return (std::uint64_t(handle_.generation) << 32) | handle_.slot;
-  }
+  [[nodiscard]] std::uint64_t instanceId() const { return (std::uint64_t(handle_.generation) << 32) | handle_.slot; }
 
  private:
   HandleTable::Handle handle_;
@@ -67,8 +65,7 @@ class Ref {
   }
   Ref(const T& target) : Ref(&target) {}  // NOLINT
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(other.get()) {}  // NOLINT
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}  // NOLINT
 
   [[nodiscard]] T* get() const {
     Object* o = HandleTable::instance().lookup(h_.slot, h_.generation);

@@ -11,8 +11,10 @@ namespace eng {
 
 void LoadContext::problem(const std::string& what) const {
   std::string line = path.empty() ? what : path + ": " + (where.empty() ? "" : where + ": ") + what;
-  if (problems) problems->push_back(line);
-  else log::warn("{}", line);
+  if (problems)
+    problems->push_back(line);
+  else
+    log::warn("{}", line);
 }
 
 std::shared_ptr<void> LoadContext::loadResource(const std::type_info& type, const std::string& resPath) const {

@@ -71,13 +71,13 @@ struct EnumNames {
   static std::span<const std::pair<std::string_view, int>> names() { return {}; }
 };
 
-#define ENG_ENUM_NAMES(E, ...)                                                   \
-  template <>                                                                    \
-  struct eng::EnumNames<E> {                                                     \
-    static std::span<const std::pair<std::string_view, int>> names() {           \
-      static const std::pair<std::string_view, int> kNames[] = {__VA_ARGS__};    \
-      return kNames;                                                             \
-    }                                                                            \
+#define ENG_ENUM_NAMES(E, ...)                                                \
+  template <>                                                                 \
+  struct eng::EnumNames<E> {                                                  \
+    static std::span<const std::pair<std::string_view, int>> names() {        \
+      static const std::pair<std::string_view, int> kNames[] = {__VA_ARGS__}; \
+      return kNames;                                                          \
+    }                                                                         \
   }
 
 template <class E>
@@ -107,7 +107,9 @@ template <class S>
 class StructBuilder;
 
 template <class T>
-concept ReflectedStruct = requires(StructBuilder<T>& b) { T::reflectStruct(b); };
+concept ReflectedStruct = requires(StructBuilder<T>& b) {
+  T::reflectStruct(b);
+};
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -299,9 +301,12 @@ struct FieldCodec {
         return true;
       }
       std::string p;
-      if (j.is_string()) p = j.get<std::string>();
-      else if (j.is_object() && j.contains("res") && j["res"].is_string()) p = j["res"].get<std::string>();
-      else return false;
+      if (j.is_string())
+        p = j.get<std::string>();
+      else if (j.is_object() && j.contains("res") && j["res"].is_string())
+        p = j["res"].get<std::string>();
+      else
+        return false;
       v = std::static_pointer_cast<R>(ctx.loadResource(typeid(R), p));
       return true;  // a missing resource is reported by loadResource and reads as none
     } else if constexpr (ReflectedStruct<T>) {
@@ -315,12 +320,13 @@ struct FieldCodec {
     if constexpr (IsRef<T>::value) {
       using Target = std::remove_cvref_t<decltype(*std::declval<T>().get())>;
       Object* o = cc.remap(src.get());
-      if constexpr (std::is_same_v<Target, SceneObject>) dst = static_cast<SceneObject*>(o);
-      else dst = dynamic_cast<Target*>(o);
+      if constexpr (std::is_same_v<Target, SceneObject>)
+        dst = static_cast<SceneObject*>(o);
+      else
+        dst = dynamic_cast<Target*>(o);
     } else if constexpr (IsVector<T>::value) {
       dst.resize(src.size());
-      for (std::size_t i = 0; i < src.size(); ++i)
-        FieldCodec<typename T::value_type>::copy(dst[i], src[i], cc);
+      for (std::size_t i = 0; i < src.size(); ++i) FieldCodec<typename T::value_type>::copy(dst[i], src[i], cc);
     } else if constexpr (ReflectedStruct<T>) {
       copyStruct(dst, src, cc);
     } else {
@@ -334,7 +340,7 @@ struct FieldCodec {
 
 namespace detail {
 template <class F>
-concept HoldsRecords = ReflectedStruct<F> || (IsVector<F>::value && ReflectedStruct<typename F::value_type>);
+concept HoldsRecords = ReflectedStruct<F> ||(IsVector<F>::value&& ReflectedStruct<typename F::value_type>);
 
 // Reads the value of field `name` into `field` only when all of it reads, so a bad value keeps
 // what the field had (its default). The problems of records inside are named after the field.
@@ -453,11 +459,16 @@ bool coerceArg(const MsgArg& m, A& out) {
 
 template <class A>
 std::string_view argKindName() {
-  if constexpr (std::is_same_v<A, float>) return "float";
-  else if constexpr (std::is_same_v<A, int>) return "int";
-  else if constexpr (std::is_same_v<A, bool>) return "bool";
-  else if constexpr (std::is_same_v<A, std::string>) return "text";
-  else return "value";
+  if constexpr (std::is_same_v<A, float>)
+    return "float";
+  else if constexpr (std::is_same_v<A, int>)
+    return "int";
+  else if constexpr (std::is_same_v<A, bool>)
+    return "bool";
+  else if constexpr (std::is_same_v<A, std::string>)
+    return "text";
+  else
+    return "value";
 }
 }  // namespace detail
 
@@ -468,14 +479,14 @@ class TypeBuilder {
 
   template <class F>
   TypeBuilder& field(std::string name, F T::*member) {
-    info_.fields.push_back(FieldInfo{
-        name,
-        [member, name](Component& c, const Json& j, LoadContext& ctx) {
-          return detail::readField(name, j, static_cast<T&>(c).*member, ctx);
-        },
-        [member](Component& dst, const Component& src, const CopyContext& cc) {
-          FieldCodec<F>::copy(static_cast<T&>(dst).*member, static_cast<const T&>(src).*member, cc);
-        }});
+    info_.fields.push_back(FieldInfo{name,
+                                     [member, name](Component& c, const Json& j, LoadContext& ctx) {
+                                       return detail::readField(name, j, static_cast<T&>(c).*member, ctx);
+                                     },
+                                     [member](Component& dst, const Component& src, const CopyContext& cc) {
+                                       FieldCodec<F>::copy(static_cast<T&>(dst).*member,
+                                                           static_cast<const T&>(src).*member, cc);
+                                     }});
     return *this;
   }
 
@@ -504,8 +515,7 @@ class TypeBuilder {
   }
   // Reference parameters of game types travel as pointers inside std::any.
   template <class P>
-    requires(!std::is_const_v<P>)
-  TypeBuilder& message(std::string name, void (T::*fn)(P&)) {
+  requires(!std::is_const_v<P>) TypeBuilder& message(std::string name, void (T::*fn)(P&)) {
     info_.messages.push_back(MessageInfo{name, [fn, name](Component& c, const MsgArg& m) {
                                            P* p = nullptr;
                                            if (!detail::coerceArg(m, p) || !p) {
@@ -535,13 +545,10 @@ class StructBuilder {
   };
   template <class F>
   StructBuilder& field(std::string name, F S::*member) {
-    entries.push_back(Entry{name,
-                            [member, name](S& s, const Json& j, LoadContext& ctx) {
-                              return detail::readField(name, j, s.*member, ctx);
-                            },
-                            [member](S& d, const S& s, const CopyContext& cc) {
-                              FieldCodec<F>::copy(d.*member, s.*member, cc);
-                            }});
+    entries.push_back(Entry{
+        name,
+        [member, name](S& s, const Json& j, LoadContext& ctx) { return detail::readField(name, j, s.*member, ctx); },
+        [member](S& d, const S& s, const CopyContext& cc) { FieldCodec<F>::copy(d.*member, s.*member, cc); }});
     return *this;
   }
   std::vector<Entry> entries;
@@ -598,21 +605,20 @@ TypeInfo buildType(const char* name) {
 
 }  // namespace eng
 
-#define ENG_COMPONENT(T, Base)                                           \
- public:                                                                 \
-  using Super = Base;                                                    \
-  static const ::eng::TypeInfo& staticType();                            \
+#define ENG_COMPONENT(T, Base)                                          \
+ public:                                                                \
+  using Super = Base;                                                   \
+  static const ::eng::TypeInfo& staticType();                           \
   const ::eng::TypeInfo& type() const override { return staticType(); } \
   static void reflect(::eng::TypeBuilder<T>& t);
 
 #define ENG_CONCAT_INNER(a, b) a##b
 #define ENG_CONCAT(a, b) ENG_CONCAT_INNER(a, b)
 
-#define ENG_REFLECT(T)                                                                       \
-  const ::eng::TypeInfo& T::staticType() {                                                  \
-    static const ::eng::TypeInfo info = ::eng::buildType<T>(#T);                            \
-    return info;                                                                            \
-  }                                                                                         \
-  [[maybe_unused]] static const bool ENG_CONCAT(kRegistered_, __LINE__) =                   \
-      ::eng::TypeRegistry::add(&T::staticType());                                           \
+#define ENG_REFLECT(T)                                                                                                \
+  const ::eng::TypeInfo& T::staticType() {                                                                            \
+    static const ::eng::TypeInfo info = ::eng::buildType<T>(#T);                                                      \
+    return info;                                                                                                      \
+  }                                                                                                                   \
+  [[maybe_unused]] static const bool ENG_CONCAT(kRegistered_, __LINE__) = ::eng::TypeRegistry::add(&T::staticType()); \
   void T::reflect([[maybe_unused]] ::eng::TypeBuilder<T>& t)

@@ -14,8 +14,10 @@ SceneObject* SceneObject::find(std::string_view nameOrPath) { return World::curr
 SceneObject::~SceneObject() = default;
 
 void SceneObject::setActive(bool active) {
-  if (world_) world_->setActive(*this, active);
-  else ownActive_ = active;
+  if (world_)
+    world_->setActive(*this, active);
+  else
+    ownActive_ = active;
 }
 
 void SceneObject::setLayerRecursively(int layer) {

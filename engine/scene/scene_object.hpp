@@ -110,9 +110,7 @@ class SceneObject final : public Object {
     });
     return out;
   }
-  [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const {
-    return components_;
-  }
+  [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   // Depth-first pre-order walk of this object and its descendants; `fn` returns false to stop.
   // Inactive objects (and their subtrees) are skipped unless includeInactive.

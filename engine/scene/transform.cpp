@@ -63,16 +63,13 @@ Quat Transform::rotation() const {
 }
 Vec3 Transform::lossyScale() const {
   Vec3 s = localScale_;
-  for (const Transform* p = parent_; p; p = p->parent_) s = Vec3{s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
+  for (const Transform* p = parent_; p; p = p->parent_)
+    s = Vec3{s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
   return s;
 }
 
-void Transform::setPosition(const Vec3& p) {
-  setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
-}
-void Transform::setRotation(const Quat& q) {
-  setLocalRotation(parent_ ? parent_->rotation().inverse() * q : q);
-}
+void Transform::setPosition(const Vec3& p) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p); }
+void Transform::setRotation(const Quat& q) { setLocalRotation(parent_ ? parent_->rotation().inverse() * q : q); }
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
   setPosition(p);
   setRotation(q);
@@ -85,13 +82,17 @@ void Transform::translate(const Vec3& d, Space space) {
 
 void Transform::rotate(const Vec3& e, Space space) {
   const Quat q = Quat::euler(e);
-  if (space == Space::Self) setLocalRotation(localRotation_ * q);
-  else setRotation(q * rotation());
+  if (space == Space::Self)
+    setLocalRotation(localRotation_ * q);
+  else
+    setRotation(q * rotation());
 }
 
 void Transform::rotate(const Vec3& axis, float degrees, Space space) {
-  if (space == Space::Self) setLocalRotation(localRotation_ * Quat::angleAxis(degrees, axis));
-  else setRotation(Quat::angleAxis(degrees, axis) * rotation());
+  if (space == Space::Self)
+    setLocalRotation(localRotation_ * Quat::angleAxis(degrees, axis));
+  else
+    setRotation(Quat::angleAxis(degrees, axis) * rotation());
 }
 
 void Transform::rotateAround(const Vec3& point, const Vec3& axis, float degrees) {

@@ -12,9 +12,7 @@ namespace eng {
 namespace {
 World* gCurrent = nullptr;
 
-bool entryLess(const auto& a, const auto& b) {
-  return a.order != b.order ? a.order < b.order : a.seq < b.seq;
-}
+bool entryLess(const auto& a, const auto& b) { return a.order != b.order ? a.order < b.order : a.seq < b.seq; }
 }  // namespace
 
 World::World() : scheduler_(*this) {
@@ -227,8 +225,7 @@ void World::attachComponent(SceneObject& o, std::unique_ptr<Component> c) {
   if (!o.isTemplate() && o.activeInHierarchy_) {
     raw->awakened_ = true;
     raw->awake();
-    if (raw->enabled_ && !raw->enabledCalled_ && o.activeInHierarchy_ && !raw->destroyPending_)
-      enableComponent(*raw);
+    if (raw->enabled_ && !raw->enabledCalled_ && o.activeInHierarchy_ && !raw->destroyPending_) enableComponent(*raw);
   }
 }
 

@@ -75,8 +75,7 @@ class World {
   SceneObject* instantiate(const Template& t, const Vec3* pos = nullptr, const Quat* rot = nullptr,
                            Transform* parent = nullptr, bool keepNames = false);
   // A copy of a live object tree (serialised fields copied; run-time fields start at defaults).
-  SceneObject* instantiate(const SceneObject& original, Transform* parent = nullptr,
-                           bool worldPositionStays = true);
+  SceneObject* instantiate(const SceneObject& original, Transform* parent = nullptr, bool worldPositionStays = true);
   void destroy(SceneObject* o);
   void destroy(Component* c);
   // Keeps a root object (and its subtree) across scene loads.
@@ -150,8 +149,8 @@ class World {
   void destroyNow(SceneObject& o);
   void destroyComponentNow(Component& c);
   void runPass(std::vector<Entry>& list, std::vector<Entry>& pending, bool late);
-  SceneObject* cloneTree(const SceneObject& src, Transform* parent, bool keepNames,
-                         std::vector<SceneObject*>& created, CopyContext& cc);
+  SceneObject* cloneTree(const SceneObject& src, Transform* parent, bool keepNames, std::vector<SceneObject*>& created,
+                         CopyContext& cc);
   void removeRoot(SceneObject& o);
   void registerObject(SceneObject& o);
 

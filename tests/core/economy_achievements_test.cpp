@@ -16,42 +16,21 @@ void setCounter(A kind, int value) {
       Achievements::destroyedFighters = value;
       Achievements::destroyedBombers = 0;
       break;
-    case A::destroyFighters:
-      Achievements::destroyedFighters = value;
-      break;
-    case A::destroyBombers:
-      Achievements::destroyedBombers = value;
-      break;
-    case A::destroyVechicles:
-      Achievements::destroyedVechicles = value;
-      break;
-    case A::destroyShips:
-      Achievements::destroyedShips = value;
-      break;
-    case A::destroyStructures:
-      Achievements::destroyedStructures = value;
-      break;
-    case A::finishMissions:
-      Player::finishedMissions = value;
-      break;
-    case A::finishSoloMissions:
-      Achievements::finishedMissionsSolo = value;
-      break;
+    case A::destroyFighters: Achievements::destroyedFighters = value; break;
+    case A::destroyBombers: Achievements::destroyedBombers = value; break;
+    case A::destroyVechicles: Achievements::destroyedVechicles = value; break;
+    case A::destroyShips: Achievements::destroyedShips = value; break;
+    case A::destroyStructures: Achievements::destroyedStructures = value; break;
+    case A::finishMissions: Player::finishedMissions = value; break;
+    case A::finishSoloMissions: Achievements::finishedMissionsSolo = value; break;
     case A::skills:
       Player::skills.assign(static_cast<std::size_t>(eSkills::num), 0);
       for (int i = 0; i < value; ++i) Player::skills[static_cast<std::size_t>(i % 11)] += 1;
       break;
-    case A::planes:
-      Player::planes.resize(static_cast<std::size_t>(value));
-      break;
-    case A::baloons:
-      Player::structures[static_cast<std::size_t>(eBuilding::baloon)] = value;
-      break;
-    case A::AA:
-      Player::structures[static_cast<std::size_t>(eBuilding::aa)] = value;
-      break;
-    default:
-      break;
+    case A::planes: Player::planes.resize(static_cast<std::size_t>(value)); break;
+    case A::baloons: Player::structures[static_cast<std::size_t>(eBuilding::baloon)] = value; break;
+    case A::AA: Player::structures[static_cast<std::size_t>(eBuilding::aa)] = value; break;
+    default: break;
   }
 }
 
@@ -63,20 +42,48 @@ TEST_F(EconomyTest, EveryTierHasItsCounterBaseGoalAndReward) {
     int base, goal, reward;
   };
   const Row rows[Achievements::kCount] = {
-      {A::destroyPlanes, 0, 30, 40},        {A::destroyPlanes, 30, 90, 70},        {A::destroyPlanes, 120, 250, 90},
-      {A::destroyPlanes, 370, 500, 100},    {A::destroyFighters, 0, 50, 40},       {A::destroyFighters, 50, 100, 70},
-      {A::destroyFighters, 150, 200, 90},   {A::destroyFighters, 350, 500, 100},   {A::destroyBombers, 0, 20, 40},
-      {A::destroyBombers, 20, 75, 75},      {A::destroyBombers, 95, 150, 100},     {A::destroyBombers, 245, 300, 150},
-      {A::destroyVechicles, 0, 30, 35},     {A::destroyVechicles, 30, 60, 65},     {A::destroyVechicles, 90, 110, 85},
-      {A::destroyVechicles, 200, 200, 120}, {A::destroyShips, 0, 15, 45},          {A::destroyShips, 15, 40, 80},
-      {A::destroyShips, 55, 80, 110},       {A::destroyShips, 135, 150, 160},      {A::destroyStructures, 0, 10, 30},
-      {A::destroyStructures, 10, 25, 70},   {A::destroyStructures, 35, 65, 110},   {A::destroyStructures, 100, 100, 200},
-      {A::finishMissions, 8, 20, 60},       {A::finishMissions, 28, 50, 90},       {A::finishMissions, 78, 100, 140},
-      {A::finishSoloMissions, 5, 10, 60},   {A::finishSoloMissions, 15, 30, 95},   {A::finishSoloMissions, 45, 60, 120},
-      {A::skills, 0, 5, 50},                {A::skills, 5, 10, 80},                {A::skills, 15, 25, 120},
-      {A::planes, 0, 4, 50},                {A::planes, 0, 6, 70},                 {A::planes, 0, 8, 100},
-      {A::baloons, 0, 3, 30},               {A::baloons, 0, 6, 80},                {A::AA, 0, 3, 45},
-      {A::AA, 0, 6, 60},                    {A::finishMissions, 0, 8, 40},         {A::finishSoloMissions, 0, 5, 35},
+      {A::destroyPlanes, 0, 30, 40},
+      {A::destroyPlanes, 30, 90, 70},
+      {A::destroyPlanes, 120, 250, 90},
+      {A::destroyPlanes, 370, 500, 100},
+      {A::destroyFighters, 0, 50, 40},
+      {A::destroyFighters, 50, 100, 70},
+      {A::destroyFighters, 150, 200, 90},
+      {A::destroyFighters, 350, 500, 100},
+      {A::destroyBombers, 0, 20, 40},
+      {A::destroyBombers, 20, 75, 75},
+      {A::destroyBombers, 95, 150, 100},
+      {A::destroyBombers, 245, 300, 150},
+      {A::destroyVechicles, 0, 30, 35},
+      {A::destroyVechicles, 30, 60, 65},
+      {A::destroyVechicles, 90, 110, 85},
+      {A::destroyVechicles, 200, 200, 120},
+      {A::destroyShips, 0, 15, 45},
+      {A::destroyShips, 15, 40, 80},
+      {A::destroyShips, 55, 80, 110},
+      {A::destroyShips, 135, 150, 160},
+      {A::destroyStructures, 0, 10, 30},
+      {A::destroyStructures, 10, 25, 70},
+      {A::destroyStructures, 35, 65, 110},
+      {A::destroyStructures, 100, 100, 200},
+      {A::finishMissions, 8, 20, 60},
+      {A::finishMissions, 28, 50, 90},
+      {A::finishMissions, 78, 100, 140},
+      {A::finishSoloMissions, 5, 10, 60},
+      {A::finishSoloMissions, 15, 30, 95},
+      {A::finishSoloMissions, 45, 60, 120},
+      {A::skills, 0, 5, 50},
+      {A::skills, 5, 10, 80},
+      {A::skills, 15, 25, 120},
+      {A::planes, 0, 4, 50},
+      {A::planes, 0, 6, 70},
+      {A::planes, 0, 8, 100},
+      {A::baloons, 0, 3, 30},
+      {A::baloons, 0, 6, 80},
+      {A::AA, 0, 3, 45},
+      {A::AA, 0, 6, 60},
+      {A::finishMissions, 0, 8, 40},
+      {A::finishSoloMissions, 0, 5, 35},
   };
   newCareer(eNation::en, true);
   for (int t = 0; t < Achievements::Num(); ++t) {

@@ -94,14 +94,10 @@ TEST_F(EconomyTest, TimeLeftTextChoosesItsKeyAndParts) {
     const char* expected;
   };
   const Case cases[] = {
-      {59, false, "tTimeLeftFormat_minute:0,0,59"},
-      {61, false, "tTimeLeftFormat_hour_minute:0,1,1"},
-      {1439, true, "tTimeLeftFormat_hour_minute:0,23,59"},
-      {1500, false, "tTimeLeftFormat_day_hour:1,1,0"},
-      {1500, true, "tTimeLeftFormat_day_hour_min:1,1,0"},
-      {2879, false, "tTimeLeftFormat_day_hour:1,23,59"},
-      {3000, false, "tTimeLeftFormat_days:2,3,0"},
-      {3000, true, "tTimeLeftFormat_days_hour_min:2,2,0"},
+      {59, false, "tTimeLeftFormat_minute:0,0,59"},        {61, false, "tTimeLeftFormat_hour_minute:0,1,1"},
+      {1439, true, "tTimeLeftFormat_hour_minute:0,23,59"}, {1500, false, "tTimeLeftFormat_day_hour:1,1,0"},
+      {1500, true, "tTimeLeftFormat_day_hour_min:1,1,0"},  {2879, false, "tTimeLeftFormat_day_hour:1,23,59"},
+      {3000, false, "tTimeLeftFormat_days:2,3,0"},         {3000, true, "tTimeLeftFormat_days_hour_min:2,2,0"},
   };
   for (const char* key : {"tTimeLeftFormat_minute", "tTimeLeftFormat_hour_minute", "tTimeLeftFormat_day_hour",
                           "tTimeLeftFormat_day_hour_min", "tTimeLeftFormat_days", "tTimeLeftFormat_days_hour_min"})

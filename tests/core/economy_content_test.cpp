@@ -42,10 +42,17 @@ TEST_F(EconomyTest, EveryPictureLoadsWithItsTexture) {
 }
 
 TEST_F(EconomyTest, EveryTextHasATranslation) {
-  std::vector<std::string> keys = {"tTokenActive", "tRemainingTime", "tDailyChallengeProgress",
-                                   "tDailyChallengeTime_hour_minute", "tDailyChallengeTime_minute",
-                                   "tAchievementFullFilled", "tAchievementProgress", "tAchievements",
-                                   "tClaimReward", "tReward", "tToken_47_JP"};
+  std::vector<std::string> keys = {"tTokenActive",
+                                   "tRemainingTime",
+                                   "tDailyChallengeProgress",
+                                   "tDailyChallengeTime_hour_minute",
+                                   "tDailyChallengeTime_minute",
+                                   "tAchievementFullFilled",
+                                   "tAchievementProgress",
+                                   "tAchievements",
+                                   "tClaimReward",
+                                   "tReward",
+                                   "tToken_47_JP"};
   for (const char* k : {"minute", "hour_minute", "day_hour", "day_hour_min", "days", "days_hour_min"})
     keys.push_back(std::string("tTimeLeftFormat_") + k);
   for (int t : kTokenKinds) {
@@ -69,7 +76,8 @@ TEST_F(EconomyTest, EveryTextHasATranslation) {
 
   for (const char* lang : {"EN", "DE"}) {
     Trl::SetLanguage(lang, false, true);
-    for (const auto& k : keys) EXPECT_TRUE(lang == std::string("EN") ? Trl::Has(k) : Trl::HasTranslated(k)) << lang << " " << k;
+    for (const auto& k : keys)
+      EXPECT_TRUE(lang == std::string("EN") ? Trl::Has(k) : Trl::HasTranslated(k)) << lang << " " << k;
   }
 }
 

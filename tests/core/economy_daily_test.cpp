@@ -71,10 +71,10 @@ TEST_F(EconomyTest, EachReportCountsOnlyForItsKind) {
   // One of every report: a ship, a fighter, a bomber, a vehicle, a won mission not solo and
   // one solo, an upgrade, a skill and a structure.
   const Case cases[] = {
-      {eDailyChallenge::finishMissions, 2},  {eDailyChallenge::finishSoloMissions, 1},
+      {eDailyChallenge::finishMissions, 2},    {eDailyChallenge::finishSoloMissions, 1},
       {eDailyChallenge::destroyEnemyShips, 1}, {eDailyChallenge::destroyFighters, 1},
-      {eDailyChallenge::destroyBombers, 1},  {eDailyChallenge::makeUpgrades, 1},
-      {eDailyChallenge::learnSkills, 1},     {eDailyChallenge::buildStructures, 1},
+      {eDailyChallenge::destroyBombers, 1},    {eDailyChallenge::makeUpgrades, 1},
+      {eDailyChallenge::learnSkills, 1},       {eDailyChallenge::buildStructures, 1},
   };
   for (const Case& c : cases) {
     Premium::StartDC(static_cast<int>(c.kind));
@@ -165,7 +165,8 @@ TEST_F(EconomyTest, AdvancedModeDrawsFollowTheBase) {
   }
   EXPECT_EQ(seen.count(static_cast<int>(eDailyChallenge::learnSkills)), 0u);
   EXPECT_EQ(seen.count(static_cast<int>(eDailyChallenge::buildStructures)), 0u);
-  EXPECT_EQ(seen.count(static_cast<int>(eDailyChallenge::makeUpgrades)), Player::GetPossibleToDoPlanesUpgradesCount() >= 8 ? 1u : 0u);
+  EXPECT_EQ(seen.count(static_cast<int>(eDailyChallenge::makeUpgrades)),
+            Player::GetPossibleToDoPlanesUpgradesCount() >= 8 ? 1u : 0u);
 }
 
 TEST_F(EconomyTest, ChallengeTextCountsDownToMidnight) {

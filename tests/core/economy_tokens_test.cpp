@@ -89,9 +89,12 @@ TEST_F(EconomyTest, NamesPicturesAndPlanesFollowTheNation) {
 
 TEST_F(EconomyTest, OnlyMissionTokensCanBeArmed) {
   const std::pair<eToken, bool*> pairs[] = {
-      {eToken::callBombers, &MissionGenerator::bombersAssist}, {eToken::callFighters, &MissionGenerator::fightersAssist},
-      {eToken::usePlane1, &MissionGenerator::usePlane1},       {eToken::usePlane2, &MissionGenerator::usePlane2},
-      {eToken::usePlane3, &MissionGenerator::usePlane3},       {eToken::usePlane4, &MissionGenerator::usePlane4},
+      {eToken::callBombers, &MissionGenerator::bombersAssist},
+      {eToken::callFighters, &MissionGenerator::fightersAssist},
+      {eToken::usePlane1, &MissionGenerator::usePlane1},
+      {eToken::usePlane2, &MissionGenerator::usePlane2},
+      {eToken::usePlane3, &MissionGenerator::usePlane3},
+      {eToken::usePlane4, &MissionGenerator::usePlane4},
       {eToken::useKamikaze, &MissionGenerator::useKamikaze},
   };
   for (auto [token, flag] : pairs) {
@@ -177,7 +180,7 @@ TEST_F(EconomyTest, RandomTokenAnswersTheBaseNeedsFirstInAdvancedMode) {
   newCareer(eNation::en, false);
   for (int i = 0; i < 3; ++i) Player::CreateAndAddPilot(ePilotSkill::gunner);
   for (const auto& p : Player::pilots) p->state = ePilotState::wounded;
-    const std::uint32_t basicBefore = peek(eng::Random::global());
+  const std::uint32_t basicBefore = peek(eng::Random::global());
   (void)Premium::GetRandomTokenType();
   EXPECT_NE(peek(eng::Random::global()), basicBefore) << "the basic mode always draws";
 }
@@ -210,7 +213,7 @@ TEST_F(EconomyTest, RandomCurrencyTokensTurnIntoOthersByTheCareer) {
     const std::uint32_t seed = seedForFirstDraw(14, c.index);
     ASSERT_NE(seed, 0u);
     eng::Random::global().seed(seed);
-    EXPECT_EQ(Premium::GetRandomTokenType(), c.expected) << "pool index " << c.index << " gold " << c.gold
-                                                          << " silver " << c.silver << " fuel " << c.fuel;
+    EXPECT_EQ(Premium::GetRandomTokenType(), c.expected)
+        << "pool index " << c.index << " gold " << c.gold << " silver " << c.silver << " fuel " << c.fuel;
   }
 }

@@ -1,6 +1,6 @@
 // FixDeadlock: the career always keeps one plane that can fly, with healed pilots for its seats.
-#include "career_fixture.hpp"
 #include "core/fix_deadlock.hpp"
+#include "career_fixture.hpp"
 
 using careertest::CareerTest;
 

@@ -42,16 +42,16 @@ const ParseCase kParseCases[] = {
     {"KeyAndValueAreTrimmed", "\t key  =  value  ", entries({{"key", "value"}}), nullptr},
     {"OnlyTheFirstEqualsSplits", "k = a = b", entries({{"k", "a = b"}}), nullptr},
     {"EmptyKeyAndValueAreKept", "k=\n=v", entries({{"k", ""}, {"", "v"}}), nullptr},
-    {"HttpsAddressKeepsTheWholeLine", "url = https://x.org/a // note",
-     entries({{"url", "https://x.org/a // note"}}), nullptr},
+    {"HttpsAddressKeepsTheWholeLine", "url = https://x.org/a // note", entries({{"url", "https://x.org/a // note"}}),
+     nullptr},
     {"SchemesIgnoreCase", "u=HTTP://X/y", entries({{"u", "HTTP://X/y"}}), nullptr},
     {"FtpAddressIsKept", "f=ftp://h/p", entries({{"f", "ftp://h/p"}}), nullptr},
-    {"AnyOtherSchemeWithTwoSlashesIsKept", "store=market://details?id=x",
-     entries({{"store", "market://details?id=x"}}), nullptr},
+    {"AnyOtherSchemeWithTwoSlashesIsKept", "store=market://details?id=x", entries({{"store", "market://details?id=x"}}),
+     nullptr},
     {"ColonThenSingleSlashIsNoAddress", "x=b:/c", entries({{"x", "b:"}}), nullptr},
     {"TheFirstSlashCutsBeforeALaterDoubleOne", "p=a/b//c", entries({{"p", "a"}}), nullptr},
-    {"LineWithoutEqualsIsLoggedAndSkipped", "first=1\nnoequals\nsecond=2",
-     entries({{"first", "1"}, {"second", "2"}}), "GameConfig - incorrect line without = : noequals"},
+    {"LineWithoutEqualsIsLoggedAndSkipped", "first=1\nnoequals\nsecond=2", entries({{"first", "1"}, {"second", "2"}}),
+     "GameConfig - incorrect line without = : noequals"},
     {"LeadingSingleSlashLeavesNothing", "/a=b", {}, "GameConfig - incorrect line without = : "},
     {"BlankLinesAreSkipped", "\n   \n\t\na=1\n", entries({{"a", "1"}}), nullptr},
 };
@@ -63,7 +63,9 @@ class GameConfigTest : public CoreTest {};
 
 TEST_F(GameConfigTest, ByteOrderMarkAndCrLfReadLikePlainText) {
   const std::string plain = "GameID=KZ3\nConfigVersion=1.2\n// note\nloc=locEN.txt 1 English Q?\n";
-  std::string windows = "\xEF\xBB\xBF" "GameID=KZ3\r\nConfigVersion=1.2\r\n// note\r\nloc=locEN.txt 1 English Q?\r\n";
+  std::string windows =
+      "\xEF\xBB\xBF"
+      "GameID=KZ3\r\nConfigVersion=1.2\r\n// note\r\nloc=locEN.txt 1 English Q?\r\n";
   EXPECT_EQ(GameConfig::ReadConfigValues(windows), GameConfig::ReadConfigValues(plain));
   EXPECT_EQ(GameConfig::ReadConfigValues(plain).front().key, "GameID") << "the mark must not stick to the first key";
 }
@@ -91,9 +93,9 @@ struct IntCase {
 };
 
 TEST_F(GameConfigTest, IntegerQueryReadsSignedDecimalsAndLogsTheRest) {
-  const IntCase cases[] = {{"12", 12, false},  {"-7", -7, false},        {"+3", 3, false},
-                           {"   ", 0, false},  {"1.5", 0, true},         {"true", 0, true},
-                           {"12a", 0, true},   {"99999999999", 0, true}, {"2147483647", 2147483647, false}};
+  const IntCase cases[] = {{"12", 12, false}, {"-7", -7, false},        {"+3", 3, false},
+                           {"   ", 0, false}, {"1.5", 0, true},         {"true", 0, true},
+                           {"12a", 0, true},  {"99999999999", 0, true}, {"2147483647", 2147483647, false}};
   std::string text;
   for (std::size_t i = 0; i < std::size(cases); ++i) text += "k" + std::to_string(i) + "=" + cases[i].value + "\n";
   config(text);
@@ -120,9 +122,8 @@ TEST_F(GameConfigTest, BoolFollowsTheIntegerQuery) {
 }
 
 TEST_F(GameConfigTest, FloatQueryReadsTheInvariantNotation) {
-  const std::pair<const char*, float> good[] = {{"1.5", 1.5f},  {"-2e3", -2000.f}, {"1,234.5", 1234.5f},
-                                                {"3-", -3.f},   {".25", 0.25f},    {"7", 7.f},
-                                                {"1,5", 15.f}};
+  const std::pair<const char*, float> good[] = {{"1.5", 1.5f},  {"-2e3", -2000.f}, {"1,234.5", 1234.5f}, {"3-", -3.f},
+                                                {".25", 0.25f}, {"7", 7.f},        {"1,5", 15.f}};
   std::string text;
   for (std::size_t i = 0; i < std::size(good); ++i) text += "f" + std::to_string(i) + "=" + good[i].first + "\n";
   text += "bad=abc\nbad2=1.2.3\nempty=\n";
@@ -138,8 +139,8 @@ TEST_F(GameConfigTest, FloatQueryReadsTheInvariantNotation) {
 }
 
 TEST_F(GameConfigTest, VersionNumbers) {
-  const std::pair<const char*, int> cases[] = {{"1.2.3", 1020300}, {"2", 2000000},      {"", 0},
-                                               {" 1 . 0 . 0 . 99 ", 1000099}, {"1.0.1", 1000100}, {"0.1.0", 10000}};
+  const std::pair<const char*, int> cases[] = {
+      {"1.2.3", 1020300}, {"2", 2000000}, {"", 0}, {" 1 . 0 . 0 . 99 ", 1000099}, {"1.0.1", 1000100}, {"0.1.0", 10000}};
   for (auto& [text, number] : cases) EXPECT_EQ(GameConfig::GetVersionNumber(text), number) << text;
   EXPECT_EQ(e->log().countLevel(eng::LogLevel::Error), 0u);
   EXPECT_EQ(GameConfig::GetVersionNumber("1.2.3.4.5"), 0);
@@ -170,7 +171,7 @@ TEST_F(GameConfigTest, AnEqualCachedCopyLosesAndIsDeletedWithTheDownloadedTables
   e->plainPrefs().setString("locDE", "tA=downloaded");
   e->plainPrefs().setString("locDE_ver", "2.0");
   e->plainPrefs().setString("locFR_ver", "2.0");  // only the version was stored
-  e->plainPrefs().setString("locIT", "tA=kept");   // not a built-in language
+  e->plainPrefs().setString("locIT", "tA=kept");  // not a built-in language
   const int savesBefore = e->encryptedPrefs().saveCount();
 
   EXPECT_EQ(GameConfig::GetConfigValue("Shared"), "builtin");

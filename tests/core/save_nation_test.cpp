@@ -135,11 +135,13 @@ TEST_F(NationSaveTest, PlayedCareerWritesEveryField) {
   const std::string s = Player::GetSaveString();
   const std::string livery = PlaneColorSetup().GetSaveString();
   const eng::DateTime now = eng::LocalClock::get().now();
-  const std::string booster = "2|" + std::to_string(now.minute) + "|" + std::to_string(now.hour) + "|" +
-                              std::to_string(now.day) + "|90|";
+  const std::string booster =
+      "2|" + std::to_string(now.minute) + "|" + std::to_string(now.hour) + "|" + std::to_string(now.day) + "|90|";
   const std::string expected =
       "2;2|3|7|133|245|500|0|4;2;"
-      "Af__Airco_DH2|1|0|0|0|4|0|0|-1|" + livery + "|1|1|0|400|2|1|;"
+      "Af__Airco_DH2|1|0|0|0|4|0|0|-1|" +
+      livery +
+      "|1|1|0|400|2|1|;"
       "Ab__Breguet 14|0|0|0|0|2|1|2|900|0|0|;"
       "3;419350|0|1|0|0|0|-1|-1|;361894|0|0|1|0|0|-1|-1|;696815|0|1|2|3|4|1|0|;"
       "1;1;2;1;0;2;"
@@ -147,7 +149,9 @@ TEST_F(NationSaveTest, PlayedCareerWritesEveryField) {
       "133;245;500;0;"
       "2;7;5;"
       "11;12;13;14;15;3;"
-      "100|B|1|" + booster + "DC|4|8|3|" + std::to_string(now.dayOfYear) + "|4|30|T|3|1|1|41|BK|25|;"
+      "100|B|1|" +
+      booster + "DC|4|8|3|" + std::to_string(now.dayOfYear) +
+      "|4|30|T|3|1|1|41|BK|25|;"
       "Ach1|2|3|4|5|6;";
   EXPECT_EQ(s, expected);
 }
@@ -203,8 +207,9 @@ TEST_F(NationSaveTest, RejectedTextsLeaveTheCareerUntouched) {
   };
   const std::vector<Case> cases = {
       {"version 1", "1" + kNewUsAdvanced.substr(1)},
-      {"no planes", "2;0|3|0|10|200|500|0|0;0;3;1|0|1|0|0|0|;1;1;2;1;0;0;0;0;0;0;0;0;0;0;0;0;0;10;200;500;0;0;0;0;"
-                    "0;0;0;0;0;0;-1|B|0|DC|0|0|0|0|0|0|T|0|BK|0|;Ach0|0|0|0|0|0;"},
+      {"no planes",
+       "2;0|3|0|10|200|500|0|0;0;3;1|0|1|0|0|0|;1;1;2;1;0;0;0;0;0;0;0;0;0;0;0;0;0;10;200;500;0;0;0;0;"
+       "0;0;0;0;0;0;-1|B|0|DC|0|0|0|0|0|0|T|0|BK|0|;Ach0|0|0|0|0|0;"},
       {"gold not a number", replaced(kNewUsAdvanced, ";10;200;500;0;", ";x;200;500;0;")},
       {"more pilots announced than written", replaced(kNewUsAdvanced, ";3;419350", ";9999;419350")},
       {"cut after the structures", kNewUsAdvanced.substr(0, kNewUsAdvanced.find("1;1;2;1;0;0;") + 12)},

@@ -78,8 +78,9 @@ TEST_F(SaveWrapperTest, TheStoreSetUpRunsOnceAndNamesNoKey) {
   SaveWrapper::SetupEncryptedStore();
   SaveWrapper::SetupEncryptedStore();
   EXPECT_TRUE(SaveWrapper::IsEncryptedStoreSetUp());
-  EXPECT_EQ(e->log().count("SaveWrapper: encrypted preferences set up (in-memory store, plain copy off, device lock off)"),
-            1u);
+  EXPECT_EQ(
+      e->log().count("SaveWrapper: encrypted preferences set up (in-memory store, plain copy off, device lock off)"),
+      1u);
   for (const auto& line : e->log().lines()) EXPECT_EQ(line.text.find(eng::kDefaultPrefsKey), std::string::npos);
 }
 
@@ -88,8 +89,8 @@ using coretest::runGame;
 TEST(SaveWrapperRestart, ValuesSurviveARestartOfTheExecutable) {
   const std::filesystem::path binary = std::filesystem::path(AERODROME_BINARY_DIR) / "aerodrome";
   ASSERT_TRUE(std::filesystem::exists(binary)) << "build the aerodrome target first: " << binary;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("aerodrome-restart-" + eng::crypto::toHex(eng::crypto::randomBytes(6)));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("aerodrome-restart-" + eng::crypto::toHex(eng::crypto::randomBytes(6)));
   int code = -1;
   const std::string first = runGame(dir, "--headless --fixed-step --frames 2 --prefs-check", &code);
   EXPECT_EQ(code, 0) << first;

@@ -56,7 +56,12 @@ TEST_F(StartupScene, CloudSaveIsLoadedElevenFramesAfterTheTaskBegins) {
 
 TEST_F(StartupScene, WithoutACloudSaveTheMenuComesFirst) {
   for (auto setUp : {+[](PlatformProfile& p) { p.testVersionWithoutSaves = true; },
-                     +[](PlatformProfile& p) { p.nintendoSwitch = true; p.android = false; p.console = true; p.mobile = false; }}) {
+                     +[](PlatformProfile& p) {
+                       p.nintendoSwitch = true;
+                       p.android = false;
+                       p.console = true;
+                       p.mobile = false;
+                     }}) {
     PlatformProfile profile;
     setUp(profile);
     Platform::useProfile(profile);

@@ -39,7 +39,8 @@ class TrlTest : public CoreTest {
 
 TEST_F(TrlTest, EntryLinesContinuationLinesAndBreaks) {
   const Table t = parse(
-      "\xEF\xBB\xBF" "// a comment\n"
+      "\xEF\xBB\xBF"
+      "// a comment\n"
       "tKey=Hello^World\n"
       " third\n"
       " \n"
@@ -49,7 +50,8 @@ TEST_F(TrlTest, EntryLinesContinuationLinesAndBreaks) {
       "tCont=first\r\n"
       " a^b\r\n"
       "tNoEquals\n"
-      "tNbsp=a\xC2\xA0" "b\n");
+      "tNbsp=a\xC2\xA0"
+      "b\n");
   EXPECT_EQ(t.at("tKey"), "Hello\nWorld\nthird\n") << "a one-blank line appends an empty line";
   EXPECT_EQ(t.at("tTrail"), " value with one blank dropped") << "one leading blank of the value goes";
   EXPECT_EQ(t.at("tCr"), "value");
@@ -128,9 +130,9 @@ TEST_F(TrlTest, ChineseAndKoreanTurnOnTheirLineBreaking) {
 }
 
 TEST_F(TrlTest, SystemLanguageTable) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"th", "MS"}, {"de", "DE"}, {"zh", "ZH"}, {"nb", "NO"}, {"he", "IL"}, {"sr", "SC"},
-      {"eu", "BS"}, {"cs", "CZ"}, {"ja", "JP"}, {"xx", "EN"}, {"en", "EN"}, {"sv", "SE"}};
+  const std::pair<const char*, const char*> cases[] = {{"th", "MS"}, {"de", "DE"}, {"zh", "ZH"}, {"nb", "NO"},
+                                                       {"he", "IL"}, {"sr", "SC"}, {"eu", "BS"}, {"cs", "CZ"},
+                                                       {"ja", "JP"}, {"xx", "EN"}, {"en", "EN"}, {"sv", "SE"}};
   for (auto& [iso, code] : cases) {
     ScopedEnv device("AERODROME_LANGUAGE", iso);
     EXPECT_EQ(Trl::GetSystemLanguageID(), code) << iso;
@@ -284,13 +286,27 @@ TEST(TrlFormat, NumberFormats) {
     const char* expected;
   };
   const Case cases[] = {
-      {"{0}", 0.1f, "0.1"},          {"{0}", 2.5, "2.5"},           {"{0}", -12, "-12"},
-      {"{0:F0}", 2.5, "3"},          {"{0:F1}", -0.04, "0.0"},     {"{0:N2}", -1234.5, "-1,234.50"},
-      {"{0:X}", 255, "FF"},          {"{0:x4}", 255, "00ff"},       {"{0:X}", -1, "FFFFFFFF"},
-      {"{0:P1}", 0.125, "12.5 %"},   {"{0:E2}", 1234.5, "1.23E+003"}, {"{0:D5}", -42, "-00042"},
-      {"{0:0.00}", 3.14159, "3.14"}, {"{0:#,##0}", 1234567, "1,234,567"}, {"{0:00}", 7, "07"},
-      {"{0:0%}", 0.25, "25%"},       {"{0:#.#}", 0.5, ".5"},        {"{0:0.0;(0.0)}", -2.5, "(2.5)"},
-      {"{0,6:F1}", 2.25, "   2.3"}, {"{0,-6}|", "ab", "ab    |"},  {"{0:G}", 1e20, "1E+20"},
+      {"{0}", 0.1f, "0.1"},
+      {"{0}", 2.5, "2.5"},
+      {"{0}", -12, "-12"},
+      {"{0:F0}", 2.5, "3"},
+      {"{0:F1}", -0.04, "0.0"},
+      {"{0:N2}", -1234.5, "-1,234.50"},
+      {"{0:X}", 255, "FF"},
+      {"{0:x4}", 255, "00ff"},
+      {"{0:X}", -1, "FFFFFFFF"},
+      {"{0:P1}", 0.125, "12.5 %"},
+      {"{0:E2}", 1234.5, "1.23E+003"},
+      {"{0:D5}", -42, "-00042"},
+      {"{0:0.00}", 3.14159, "3.14"},
+      {"{0:#,##0}", 1234567, "1,234,567"},
+      {"{0:00}", 7, "07"},
+      {"{0:0%}", 0.25, "25%"},
+      {"{0:#.#}", 0.5, ".5"},
+      {"{0:0.0;(0.0)}", -2.5, "(2.5)"},
+      {"{0,6:F1}", 2.25, "   2.3"},
+      {"{0,-6}|", "ab", "ab    |"},
+      {"{0:G}", 1e20, "1E+20"},
       {"{0:abc}", "text", "text"},
   };
   for (const Case& c : cases) {
@@ -304,8 +320,8 @@ TEST(TrlFormat, NumberFormats) {
 TEST_F(TrlTest, TheDeveloperCheckListsExtraAndMissingKeys) {
   Trl::Test("DE");
   EXPECT_EQ(e->log().count("----------- locDE - 0 extra keys:"), 1u);
-  EXPECT_EQ(e->log().count("----------- loc DE - 1 missing keys:\ntOnlyEnglish\n----------- Full\ntOnlyEnglish=Only EN"),
-            1u);
+  EXPECT_EQ(
+      e->log().count("----------- loc DE - 1 missing keys:\ntOnlyEnglish\n----------- Full\ntOnlyEnglish=Only EN"), 1u);
   EXPECT_FALSE(Trl::initialized) << "the next lookup loads the table normally";
 }
 
@@ -320,7 +336,8 @@ TEST_F(TrlContent, TheBuiltInTablesLayerAndFallBack) {
     ScopedEnv device("AERODROME_LANGUAGE", "de");
     EXPECT_EQ(Trl::Get("t_NoGold"), "Nicht genug Gold.");
     EXPECT_EQ(Trl::Get("t_NoStorageForFuel"), "Für mehr Treibstoff ist kein Platz.\nBaue zuerst einen weiteren Tank.");
-    EXPECT_EQ(Trl::GetFormat("t_TooMuchFuel", 120), "Deine Tanks konnten nicht alles fassen:\n120 Treibstoff ging verloren.");
+    EXPECT_EQ(Trl::GetFormat("t_TooMuchFuel", 120),
+              "Deine Tanks konnten nicht alles fassen:\n120 Treibstoff ging verloren.");
   }
   EXPECT_EQ(e->log().countLevel(eng::LogLevel::Error), 0u) << "the built-in tables read without faults";
   // Every German key exists in English, so nothing shows a text English does not know.

@@ -73,7 +73,13 @@ TEST_F(CampaignStoreTest, DeleteAllScansFromAFixedWindow) {
     int left;
   };
   const Case cases[] = {
-      {"1..100 all deleted through the growing window", [] { std::vector<int> v; for (int i = 1; i <= 100; ++i) v.push_back(i); return v; }(), 0},
+      {"1..100 all deleted through the growing window",
+       [] {
+         std::vector<int> v;
+         for (int i = 1; i <= 100; ++i) v.push_back(i);
+         return v;
+       }(),
+       0},
       {"60..70 lie beyond the first window and stay", {60, 61, 65, 70}, 4},
       {"a counter far ahead does not widen the window", {10, 75}, 1},
   };
@@ -130,8 +136,11 @@ TEST(CampaignCloudProperties, OrderValuesAndNormalisedNumbers) {
 
 TEST_F(CampaignStoreTest, CommunityStatisticsFromTheSessionCloudCopy) {
   CloudSave_UserSession::cloudSaves.AddSave("custom_4", "text",
-                                            {{"Rating_Avrg", "4.25"}, {"rating_cnt", "12"}, {"difficulty_cnt", ""},
-                                             {"totalgames_cnt", "many"}, {"rating_cnt", "99"}});
+                                            {{"Rating_Avrg", "4.25"},
+                                             {"rating_cnt", "12"},
+                                             {"difficulty_cnt", ""},
+                                             {"totalgames_cnt", "many"},
+                                             {"rating_cnt", "99"}});
   float f = -1;
   int i = -1;
   EXPECT_TRUE(MissionEditor::GetCampaignCloudRateRatingAvrg(4, f));

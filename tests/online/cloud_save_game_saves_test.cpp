@@ -12,8 +12,14 @@ using careertest::CareerTest;
 
 class CloudBindingTest : public CareerTest {
  protected:
-  CloudBindingTest() { SaveWrapper::resetStatics(); Premium::resetStatics(); }
-  ~CloudBindingTest() override { SaveWrapper::resetStatics(); Premium::resetStatics(); }
+  CloudBindingTest() {
+    SaveWrapper::resetStatics();
+    Premium::resetStatics();
+  }
+  ~CloudBindingTest() override {
+    SaveWrapper::resetStatics();
+    Premium::resetStatics();
+  }
   CloudSave_Game game;
 };
 

@@ -21,8 +21,7 @@ PlaneColorSetup record(int a, int b, std::optional<std::vector<int>> decalIds,
 TEST(PlaneColorSetup, WritesTheTextForm) {
   const std::pair<PlaneColorSetup, const char*> cases[] = {
       {PlaneColorSetup{}, "0,0,0,0,"},
-      {record(2, 0, std::vector<int>{3, 0, 0, 0, 0, 0},
-              std::vector<eng::Color>{{1, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 1}}),
+      {record(2, 0, std::vector<int>{3, 0, 0, 0, 0, 0}, std::vector<eng::Color>{{1, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 1}}),
        "2,0,6,3,0,0,0,0,0,2,FF0000FF,7F7F7FFF,"},
       {record(0, 0, std::nullopt, std::vector<eng::Color>{{1, 0, 0, 1}, {0, 1, 0, 1}}), "0,0,0,2,FF0000FF,00FF00FF,"},
       {record(-1, 12, std::vector<int>{-5}, std::nullopt), "-1,12,1,-5,0,"},
@@ -62,8 +61,8 @@ TEST(PlaneColorSetup, ReadsTheTextForm) {
 }
 
 TEST(PlaneColorSetup, ARoundTripIsStableAfterTheFirstRead) {
-  const PlaneColorSetup original =
-      record(3, 4, std::vector<int>{1, 2, 0, 0, 9, 0}, std::vector<eng::Color>{{0.3f, 0.6f, 0.9f, 1}, {0.1f, 0, 1, 0.2f}});
+  const PlaneColorSetup original = record(3, 4, std::vector<int>{1, 2, 0, 0, 9, 0},
+                                          std::vector<eng::Color>{{0.3f, 0.6f, 0.9f, 1}, {0.1f, 0, 1, 0.2f}});
   PlaneColorSetup back;
   ASSERT_TRUE(back.LoadFromString(original.GetSaveString()));
   EXPECT_EQ(back.GetSaveString(), original.GetSaveString());
@@ -85,8 +84,7 @@ TEST(PlaneColorSetup, CountsOfZeroKeepWhatTheRecordHeld) {
 }
 
 TEST(PlaneColorSetup, AnUnreadableTextLeavesTheRecordUntouched) {
-  const char* bad[] = {"",         "x,0,0,0,",       "1,2,",          "1,2,3,4,5,",
-                       "0,0,0,2,FF0000FF,", "0,0,0,1,FF00,", "0,0,1,1.5,0,"};
+  const char* bad[] = {"", "x,0,0,0,", "1,2,", "1,2,3,4,5,", "0,0,0,2,FF0000FF,", "0,0,0,1,FF00,", "0,0,1,1.5,0,"};
   for (const char* text : bad) {
     PlaneColorSetup s = record(7, 8, std::vector<int>{1}, std::nullopt);
     std::string error;

@@ -13,7 +13,9 @@ using namespace eng;
 namespace {
 
 // Half a second of mono sound at 8 kHz.
-std::string halfSecondTone() { return audiotest::makeWav(audiotest::pcm16(std::vector<std::int16_t>(4000, 100)), {.frequency = 8000}); }
+std::string halfSecondTone() {
+  return audiotest::makeWav(audiotest::pcm16(std::vector<std::int16_t>(4000, 100)), {.frequency = 8000});
+}
 
 struct Rig {
   TestEngine e;

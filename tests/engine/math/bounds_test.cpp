@@ -53,13 +53,11 @@ TEST(MathBounds, TransformedMatchesCorners) {
   const Bounds b{{1, 0, -2}, {1, 2, 0.5f}};
   Random rng(3);
   for (int i = 0; i < 100; ++i) {
-    const Mat4 m = Mat4::trs({rng.uniform(-10, 10), rng.uniform(-10, 10), rng.uniform(-10, 10)},
-                             rng.rotationUniform(),
+    const Mat4 m = Mat4::trs({rng.uniform(-10, 10), rng.uniform(-10, 10), rng.uniform(-10, 10)}, rng.rotationUniform(),
                              {rng.uniform(0.1f, 3), rng.uniform(0.1f, 3), rng.uniform(0.1f, 3)});
     std::vector<Vec3> corners;
     for (int c = 0; c < 8; ++c) {
-      const Vec3 local{c & 1 ? b.max().x : b.min().x, c & 2 ? b.max().y : b.min().y,
-                       c & 4 ? b.max().z : b.min().z};
+      const Vec3 local{c & 1 ? b.max().x : b.min().x, c & 2 ? b.max().y : b.min().y, c & 4 ? b.max().z : b.min().z};
       corners.push_back(m.multiplyPoint3x4(local));
     }
     const Bounds expected = Bounds::fromPoints(corners);

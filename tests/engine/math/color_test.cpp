@@ -61,9 +61,8 @@ TEST(MathColor, HexRoundTrip) {
 }
 
 TEST(MathColor, HexRejectsBadInput) {
-  for (const char* bad : {"", "#", "12345", "1234567", "123456789", "GG0000", "#12 456",
-                          "+12345", "0x1234", "#FF8000FF00", "##FF8000", "FF800", "ff80 0",
-                          "-FFFFF", "#FF800G"}) {
+  for (const char* bad : {"", "#", "12345", "1234567", "123456789", "GG0000", "#12 456", "+12345", "0x1234",
+                          "#FF8000FF00", "##FF8000", "FF800", "ff80 0", "-FFFFF", "#FF800G"}) {
     EXPECT_FALSE(fromHex(bad).has_value()) << '"' << bad << '"';
   }
 }

@@ -25,9 +25,9 @@ TEST(MathCurve, EndpointsAndClamping) {
   EXPECT_EQ(c.evaluate(1.0f), 10.0f);
   EXPECT_EQ(c.evaluate(2.0f), 20.0f);
   EXPECT_EQ(c.evaluate(4.0f), 5.0f);
-  EXPECT_EQ(c.evaluate(0.0f), 10.0f);    // before the first key
+  EXPECT_EQ(c.evaluate(0.0f), 10.0f);  // before the first key
   EXPECT_EQ(c.evaluate(-1e9f), 10.0f);
-  EXPECT_EQ(c.evaluate(4.5f), 5.0f);     // after the last key
+  EXPECT_EQ(c.evaluate(4.5f), 5.0f);  // after the last key
   EXPECT_EQ(c.evaluate(1e9f), 5.0f);
   EXPECT_EQ(c.evaluate(std::numeric_limits<float>::quiet_NaN()), 10.0f);
 }

@@ -13,8 +13,7 @@ using test::vecNear;
   for (int i = 0; i < 16; ++i) {
     if (!(std::fabs(a.m[i] - b.m[i]) <= tol)) {
       return ::testing::AssertionFailure()
-             << "element (row " << i % 4 << ", col " << i / 4 << "): " << a.m[i] << " vs "
-             << b.m[i] << ", tol " << tol;
+             << "element (row " << i % 4 << ", col " << i / 4 << "): " << a.m[i] << " vs " << b.m[i] << ", tol " << tol;
     }
   }
   return ::testing::AssertionSuccess();
@@ -58,8 +57,7 @@ TEST(MathMat4, TrsAndTransforms) {
   const Vec4 h = m * Vec4(p, 1.0f);
   EXPECT_TRUE(vecNear(h.xyz(), m.multiplyPoint3x4(p), 1e-6f));
   // Rotation matrices follow the quaternion convention.
-  EXPECT_TRUE(vecNear(Mat4::rotate(Quat::euler(0, 90, 0)).multiplyVector(Vec3::forward()),
-                      Vec3::right(), 1e-6f));
+  EXPECT_TRUE(vecNear(Mat4::rotate(Quat::euler(0, 90, 0)).multiplyVector(Vec3::forward()), Vec3::right(), 1e-6f));
   // (A * B) applies B first.
   const Mat4 a = Mat4::translate({10, 0, 0}), b = Mat4::scale({2, 2, 2});
   EXPECT_TRUE(vecNear((a * b).multiplyPoint3x4({1, 1, 1}), {12, 2, 2}, 1e-6f));

@@ -12,28 +12,25 @@ namespace eng::test {
 inline ::testing::AssertionResult vecNear(const Vec3& a, const Vec3& b, float tol) {
   if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs ("
-                                       << b.x << ", " << b.y << ", " << b.z << "), tol " << tol;
+  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                       << ", " << b.z << "), tol " << tol;
 }
 
 inline ::testing::AssertionResult vecNear(const Vec2& a, const Vec2& b, float tol) {
-  if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ") vs (" << b.x << ", "
-                                       << b.y << "), tol " << tol;
+  if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ") vs (" << b.x << ", " << b.y << "), tol "
+                                       << tol;
 }
 
 // Same rotation: q and -q are equal rotations. Compares the rotated basis vectors.
 inline ::testing::AssertionResult sameRotation(const Quat& a, const Quat& b, float tol = 2e-5f) {
   for (const Vec3& v : {Vec3::right(), Vec3::up(), Vec3::forward()}) {
     const Vec3 ra = a * v, rb = b * v;
-    if (!(std::fabs(ra.x - rb.x) <= tol && std::fabs(ra.y - rb.y) <= tol &&
-          std::fabs(ra.z - rb.z) <= tol)) {
+    if (!(std::fabs(ra.x - rb.x) <= tol && std::fabs(ra.y - rb.y) <= tol && std::fabs(ra.z - rb.z) <= tol)) {
       return ::testing::AssertionFailure()
-             << "quats (" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") and (" << b.x
-             << ", " << b.y << ", " << b.z << ", " << b.w << ") differ on axis (" << v.x << ", "
-             << v.y << ", " << v.z << "): (" << ra.x << ", " << ra.y << ", " << ra.z << ") vs ("
-             << rb.x << ", " << rb.y << ", " << rb.z << ")";
+             << "quats (" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") and (" << b.x << ", " << b.y << ", "
+             << b.z << ", " << b.w << ") differ on axis (" << v.x << ", " << v.y << ", " << v.z << "): (" << ra.x
+             << ", " << ra.y << ", " << ra.z << ") vs (" << rb.x << ", " << rb.y << ", " << rb.z << ")";
     }
   }
   return ::testing::AssertionSuccess();

@@ -17,12 +17,13 @@ TEST(MathMathf, Constants) {
 }
 
 TEST(MathMathf, RepeatTable) {
-  struct Row { float t, len, expected; };
+  struct Row {
+    float t, len, expected;
+  };
   const Row rows[] = {
-      {5.0f, 3.0f, 2.0f},     {-1.0f, 3.0f, 2.0f},   {3.0f, 3.0f, 0.0f},  {-3.0f, 3.0f, 0.0f},
-      {0.0f, 3.0f, 0.0f},     {7.5f, 2.5f, 0.0f},    {720.0f, 360.0f, 0.0f},
-      {-90.0f, 360.0f, 270.0f}, {370.0f, 360.0f, 10.0f}, {0.25f, 1.0f, 0.25f},
-      {-0.25f, 1.0f, 0.75f},  {1e6f + 0.5f, 1.0f, 0.5f},
+      {5.0f, 3.0f, 2.0f},      {-1.0f, 3.0f, 2.0f},  {3.0f, 3.0f, 0.0f},     {-3.0f, 3.0f, 0.0f},
+      {0.0f, 3.0f, 0.0f},      {7.5f, 2.5f, 0.0f},   {720.0f, 360.0f, 0.0f}, {-90.0f, 360.0f, 270.0f},
+      {370.0f, 360.0f, 10.0f}, {0.25f, 1.0f, 0.25f}, {-0.25f, 1.0f, 0.75f},  {1e6f + 0.5f, 1.0f, 0.5f},
   };
   for (const Row& r : rows) {
     EXPECT_FLOAT_EQ(repeat(r.t, r.len), r.expected) << "repeat(" << r.t << ", " << r.len << ")";
@@ -51,11 +52,13 @@ TEST(MathMathf, PingPong) {
 }
 
 TEST(MathMathf, DeltaAngleTable) {
-  struct Row { float a, b, expected; };
+  struct Row {
+    float a, b, expected;
+  };
   const Row rows[] = {
-      {0, 90, 90},     {90, 0, -90},    {0, 180, 180},  {180, 0, 180},   {0, -180, 180},
-      {350, 10, 20},   {10, 350, -20},  {0, 540, 180},  {1080, 0, 0},    {0, 181, -179},
-      {0, 179, 179},   {-720, 45, 45},  {45, 45, 0},    {0, -90, -90},   {359, 1, 2},
+      {0, 90, 90},   {90, 0, -90},   {0, 180, 180}, {180, 0, 180}, {0, -180, 180},
+      {350, 10, 20}, {10, 350, -20}, {0, 540, 180}, {1080, 0, 0},  {0, 181, -179},
+      {0, 179, 179}, {-720, 45, 45}, {45, 45, 0},   {0, -90, -90}, {359, 1, 2},
   };
   for (const Row& r : rows) {
     const float d = deltaAngle(r.a, r.b);
@@ -66,12 +69,27 @@ TEST(MathMathf, DeltaAngleTable) {
 }
 
 TEST(MathMathf, RoundHalfEvenTable) {
-  struct Row { float v, expected; };
+  struct Row {
+    float v, expected;
+  };
   const Row rows[] = {
-      {0.5f, 0.0f},   {1.5f, 2.0f},   {2.5f, 2.0f},    {3.5f, 4.0f},   {-1.5f, -2.0f},
-      {-2.5f, -2.0f}, {0.49999997f, 0.0f}, {0.50000006f, 1.0f}, {3.7f, 4.0f}, {-3.7f, -4.0f},
-      {1.2f, 1.0f},   {-1.2f, -1.0f}, {0.0f, 0.0f},    {1e9f, 1e9f},   {8388607.5f, 8388608.0f},
-      {8388606.5f, 8388606.0f}, {-8388607.5f, -8388608.0f},
+      {0.5f, 0.0f},
+      {1.5f, 2.0f},
+      {2.5f, 2.0f},
+      {3.5f, 4.0f},
+      {-1.5f, -2.0f},
+      {-2.5f, -2.0f},
+      {0.49999997f, 0.0f},
+      {0.50000006f, 1.0f},
+      {3.7f, 4.0f},
+      {-3.7f, -4.0f},
+      {1.2f, 1.0f},
+      {-1.2f, -1.0f},
+      {0.0f, 0.0f},
+      {1e9f, 1e9f},
+      {8388607.5f, 8388608.0f},
+      {8388606.5f, 8388606.0f},
+      {-8388607.5f, -8388608.0f},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(roundHalfEven(r.v), r.expected) << "roundHalfEven(" << r.v << ")";
@@ -82,8 +100,7 @@ TEST(MathMathf, RoundHalfEvenTable) {
   EXPECT_TRUE(std::signbit(roundHalfEven(-0.3f)));
   EXPECT_FALSE(std::signbit(roundHalfEven(0.5f)));
   EXPECT_TRUE(std::isnan(roundHalfEven(std::numeric_limits<float>::quiet_NaN())));
-  EXPECT_EQ(roundHalfEven(std::numeric_limits<float>::infinity()),
-            std::numeric_limits<float>::infinity());
+  EXPECT_EQ(roundHalfEven(std::numeric_limits<float>::infinity()), std::numeric_limits<float>::infinity());
   // Agrees with rint (default rounding mode) over a sweep.
   for (int i = -4000; i <= 4000; ++i) {
     const float v = static_cast<float>(i) * 0.25f;

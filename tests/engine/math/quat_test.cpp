@@ -39,7 +39,9 @@ TEST(MathQuat, ConventionAxes) {
 }
 
 TEST(MathQuat, CompositionOrderYawThenOwnPitchThenOwnRoll) {
-  struct E { float x, y, z; };
+  struct E {
+    float x, y, z;
+  };
   for (const E e : {E{10, 20, 30}, E{-45, 135, 60}, E{80, -170, -100}, E{30, 300, 10}}) {
     const Quat yaw = Quat::angleAxis(e.y, Vec3::up());
     const Quat pitch = Quat::angleAxis(e.x, Vec3::right());
@@ -73,27 +75,51 @@ struct EulerRow {
 
 const std::vector<EulerRow>& eulerTable() {
   static const std::vector<EulerRow> rows = {
-      {{0, 0, 0}, true},          {{10, 20, 30}, true},        {{-10, -20, -30}, true},
-      {{45, 0, 0}, true},         {{0, 90, 0}, true},          {{0, 0, 90}, true},
-      {{0, 180, 0}, true},        {{0, 270, 0}, true},         {{30, 200, 300}, true},
-      {{-60, 359, 1}, true},      {{89, 10, 20}, true},        {{-89, 10, 20}, true},
-      {{89.9f, 45, 10}, false},   {{-89.9f, 45, 10}, false},    {{89.99f, 123, 45}, false},
-      {{89.999f, 100, 50}, false}, {{-89.999f, 100, 50}, false}, {{89.9999f, 10, 170}, false},
-      {{90, 30, 0}, true},        {{90, 30, 40}, false},       {{-90, 10, 20}, false},
-      {{90, 0, 0}, true},         {{-90, 0, 0}, true},         {{270, 45, 0}, true},
-      {{360, 0, 0}, true},        {{0, 360, 0}, true},         {{0, 0, 360}, true},
-      {{360, 720, -360}, true},   {{-360, -720, 1080}, true},  {{370, -350, 725}, true},
-      {{0, -0.0001f, 0}, true},   {{-0.0001f, 0, -0.0001f}, true}, {{120, 0, 0}, false},
-      {{180, 0, 0}, false},       {{-135, 45, 45}, false},     {{200, 300, 100}, false},
-      {{1e-6f, 1e-6f, 1e-6f}, true}, {{5, 5000, -5000}, true},
+      {{0, 0, 0}, true},
+      {{10, 20, 30}, true},
+      {{-10, -20, -30}, true},
+      {{45, 0, 0}, true},
+      {{0, 90, 0}, true},
+      {{0, 0, 90}, true},
+      {{0, 180, 0}, true},
+      {{0, 270, 0}, true},
+      {{30, 200, 300}, true},
+      {{-60, 359, 1}, true},
+      {{89, 10, 20}, true},
+      {{-89, 10, 20}, true},
+      {{89.9f, 45, 10}, false},
+      {{-89.9f, 45, 10}, false},
+      {{89.99f, 123, 45}, false},
+      {{89.999f, 100, 50}, false},
+      {{-89.999f, 100, 50}, false},
+      {{89.9999f, 10, 170}, false},
+      {{90, 30, 0}, true},
+      {{90, 30, 40}, false},
+      {{-90, 10, 20}, false},
+      {{90, 0, 0}, true},
+      {{-90, 0, 0}, true},
+      {{270, 45, 0}, true},
+      {{360, 0, 0}, true},
+      {{0, 360, 0}, true},
+      {{0, 0, 360}, true},
+      {{360, 720, -360}, true},
+      {{-360, -720, 1080}, true},
+      {{370, -350, 725}, true},
+      {{0, -0.0001f, 0}, true},
+      {{-0.0001f, 0, -0.0001f}, true},
+      {{120, 0, 0}, false},
+      {{180, 0, 0}, false},
+      {{-135, 45, 45}, false},
+      {{200, 300, 100}, false},
+      {{1e-6f, 1e-6f, 1e-6f}, true},
+      {{5, 5000, -5000}, true},
   };
   return rows;
 }
 
 TEST(MathQuat, EulerRoundTripTable) {
   for (const EulerRow& row : eulerTable()) {
-    SCOPED_TRACE(::testing::Message() << "euler(" << row.in.x << ", " << row.in.y << ", "
-                                      << row.in.z << ")");
+    SCOPED_TRACE(::testing::Message() << "euler(" << row.in.x << ", " << row.in.y << ", " << row.in.z << ")");
     const Quat q = Quat::euler(row.in);
     const Vec3 e = q.eulerAngles();
     for (int i = 0; i < 3; ++i) {
@@ -103,8 +129,7 @@ TEST(MathQuat, EulerRoundTripTable) {
     }
     // Pitch comes back in [-90, 90].
     EXPECT_TRUE(e.x <= 90.0f || e.x >= 270.0f) << e.x;
-    EXPECT_TRUE(sameRotation(Quat::euler(e), q, 2e-5f))
-        << "read back (" << e.x << ", " << e.y << ", " << e.z << ")";
+    EXPECT_TRUE(sameRotation(Quat::euler(e), q, 2e-5f)) << "read back (" << e.x << ", " << e.y << ", " << e.z << ")";
     if (row.exact) {
       EXPECT_TRUE(angleNear(e.x, row.in.x, 2e-3f));
       EXPECT_TRUE(angleNear(e.y, row.in.y, 2e-3f));
@@ -120,8 +145,7 @@ TEST(MathQuat, EulerReadBackRandomSweep) {
     const Quat q = Quat::euler(in);
     const Vec3 e = q.eulerAngles();
     ASSERT_TRUE(sameRotation(Quat::euler(e), q, 3e-5f))
-        << "in (" << in.x << ", " << in.y << ", " << in.z << ") out (" << e.x << ", " << e.y
-        << ", " << e.z << ")";
+        << "in (" << in.x << ", " << in.y << ", " << in.z << ") out (" << e.x << ", " << e.y << ", " << e.z << ")";
     // And from arbitrary rotations.
     const Quat r = rng.rotationUniform();
     ASSERT_TRUE(sameRotation(Quat::euler(r.eulerAngles()), r, 3e-5f));
@@ -139,8 +163,7 @@ TEST(MathQuat, EulerReadBackNearGimbalLock) {
     const Quat q = Quat::euler(in);
     const Vec3 e = q.eulerAngles();
     ASSERT_TRUE(sameRotation(Quat::euler(e), q, 3e-5f))
-        << "in (" << in.x << ", " << in.y << ", " << in.z << ") out (" << e.x << ", " << e.y
-        << ", " << e.z << ")";
+        << "in (" << in.x << ", " << in.y << ", " << in.z << ") out (" << e.x << ", " << e.y << ", " << e.z << ")";
     for (int k = 0; k < 3; ++k) ASSERT_TRUE(e[k] >= 0.0f && e[k] < 360.0f) << e[k];
   }
 }
@@ -181,9 +204,8 @@ TEST(MathQuat, EulerNormalisationNear360) {
 
 TEST(MathQuat, LookRotationTable) {
   const Vec3 forwards[] = {
-      {0, 0, 1},  {1, 0, 0},  {-1, 0, 0},   {0, 0, -1},      {1, 1, 1},      {0.3f, -0.8f, 0.2f},
-      {0, 0, 5},  {0, 1, 0},  {0, -1, 0},   {0, 3, 0},       {1e-7f, 1, 0},  {0, -1, 1e-6f},
-      {-2, 0.5f, -3}, {0.01f, -1, 0},
+      {0, 0, 1}, {1, 0, 0},  {-1, 0, 0}, {0, 0, -1},    {1, 1, 1},      {0.3f, -0.8f, 0.2f}, {0, 0, 5},
+      {0, 1, 0}, {0, -1, 0}, {0, 3, 0},  {1e-7f, 1, 0}, {0, -1, 1e-6f}, {-2, 0.5f, -3},      {0.01f, -1, 0},
   };
   for (const Vec3& f : forwards) {
     SCOPED_TRACE(::testing::Message() << "forward (" << f.x << ", " << f.y << ", " << f.z << ")");
@@ -248,11 +270,13 @@ TEST(MathQuat, LookRotationRandomInputs) {
 
 TEST(MathQuat, FromToRotation) {
   const Vec3 pairs[][2] = {
-      {{0, 0, 1}, {1, 0, 0}}, {{1, 2, 3}, {-3, 1, 0.5f}}, {{0, 1, 0}, {0, 1, 0}},
-      {{0, 0, 1}, {0, 0, -1}}, {{1, 0, 0}, {-1, 0, 0}},   {{0, 2, 0}, {0, -5, 0}},
-      {{1, 1, 0}, {-1, -1, 0}}, {{0, 0, 1}, {0, 1e-4f, 1}},
-      {{0, 0, 1}, {0, 1e-4f, -1}}, {{0, 0, 1}, {1e-7f, 0, -1}}, {{3, 0, 0}, {3, 1e-6f, 0}},
-      {{1, 2, 3}, {-1, -2.0002f, -3}}, {{1, 2, 3}, {-1, -2, -3}}, {{0.3f, -0.4f, 0.5f}, {-0.3f, 0.4f, -0.5f}},
+      {{0, 0, 1}, {1, 0, 0}},      {{1, 2, 3}, {-3, 1, 0.5f}},
+      {{0, 1, 0}, {0, 1, 0}},      {{0, 0, 1}, {0, 0, -1}},
+      {{1, 0, 0}, {-1, 0, 0}},     {{0, 2, 0}, {0, -5, 0}},
+      {{1, 1, 0}, {-1, -1, 0}},    {{0, 0, 1}, {0, 1e-4f, 1}},
+      {{0, 0, 1}, {0, 1e-4f, -1}}, {{0, 0, 1}, {1e-7f, 0, -1}},
+      {{3, 0, 0}, {3, 1e-6f, 0}},  {{1, 2, 3}, {-1, -2.0002f, -3}},
+      {{1, 2, 3}, {-1, -2, -3}},   {{0.3f, -0.4f, 0.5f}, {-0.3f, 0.4f, -0.5f}},
   };
   for (const auto& p : pairs) {
     const Quat q = Quat::fromToRotation(p[0], p[1]);

@@ -51,8 +51,8 @@ void expectWellFormed(const Bvh& bvh, std::size_t boxCount) {
     }
     for (std::uint32_t c : {n.index, n.index + 1}) {
       const BvhNode& k = bvh.nodes()[c];
-      EXPECT_TRUE(k.min.x >= n.min.x && k.min.y >= n.min.y && k.min.z >= n.min.z &&
-                  k.max.x <= n.max.x && k.max.y <= n.max.y && k.max.z <= n.max.z);
+      EXPECT_TRUE(k.min.x >= n.min.x && k.min.y >= n.min.y && k.min.z >= n.min.z && k.max.x <= n.max.x &&
+                  k.max.y <= n.max.y && k.max.z <= n.max.z);
     }
   }
   for (std::size_t i = 0; i < boxCount; ++i) EXPECT_EQ(uses[i], 1) << "box " << i;
@@ -85,8 +85,7 @@ TEST(Bvh, TraversalsFindEveryBoxBeforeAndAfterARefit) {
         float t = 0;
         const Bounds b = Bounds::fromMinMax(boxes[i].min, boxes[i].max);
         if (b.intersectRay(Ray(o, d), &t) && t <= tMax) {
-          EXPECT_TRUE(seen.count(static_cast<std::uint32_t>(i)))
-              << "pass " << pass << " ray " << k << " box " << i;
+          EXPECT_TRUE(seen.count(static_cast<std::uint32_t>(i))) << "pass " << pass << " ray " << k << " box " << i;
         }
       }
       const Vec3 c{pos(rng), pos(rng), pos(rng)}, e{ext(rng) * 3, ext(rng) * 3, ext(rng) * 3};

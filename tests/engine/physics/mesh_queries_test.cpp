@@ -29,8 +29,7 @@ struct Tri {
 };
 
 Tri gridTriangle(const TerrainGrid& g, int index) {
-  return {g.vertices[g.indices[3 * index]], g.vertices[g.indices[3 * index + 1]],
-          g.vertices[g.indices[3 * index + 2]]};
+  return {g.vertices[g.indices[3 * index]], g.vertices[g.indices[3 * index + 1]], g.vertices[g.indices[3 * index + 2]]};
 }
 
 // True when (x, z) lies in the triangle's projection on the ground (with a small margin).
@@ -92,7 +91,8 @@ TEST_F(TerrainQueries, RaysThroughSharedEdgesAndVerticesDoNotSlipThrough) {
     const char* name;
     Vec3 position;
     float yaw;
-  } placements[] = {{"at the origin", {0, 0, 0}, 0}, {"offset", {0.1f, 0.3f, 0.7f}, 0},
+  } placements[] = {{"at the origin", {0, 0, 0}, 0},
+                    {"offset", {0.1f, 0.3f, 0.7f}, 0},
                     {"offset and turned", {-13.3f, 2.2f, 7.9f}, 90}};
   const Vec3 directions[] = {Vec3::down(), Vec3{0.3f, -1, 0.2f}, Vec3{-0.7f, -1, 0.4f}};
   for (const auto& p : placements) {
@@ -217,14 +217,13 @@ TEST_P(TransformedTerrain, HitsFollowTheWorldSurface) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MeshQueries, TransformedTerrain,
-    ::testing::Values(PlacementCase{"moved_and_turned", {100, -5, 50}, {0, 90, 0}, {1, 1, 1}},
-                      PlacementCase{"stretched", {-20, 3, 7}, {0, 30, 0}, {2, 0.5f, 3}},
-                      PlacementCase{"tilted", {0, 0, 0}, {10, 0, 5}, {1, 1, 1}},
-                      PlacementCase{"mirrored_x", {0, 0, 0}, {0, 0, 0}, {-1, 1, 1}},
-                      PlacementCase{"mirrored_z_stretched", {5, 1, 5}, {0, 30, 0}, {1.5f, 1, -2}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MeshQueries, TransformedTerrain,
+                         ::testing::Values(PlacementCase{"moved_and_turned", {100, -5, 50}, {0, 90, 0}, {1, 1, 1}},
+                                           PlacementCase{"stretched", {-20, 3, 7}, {0, 30, 0}, {2, 0.5f, 3}},
+                                           PlacementCase{"tilted", {0, 0, 0}, {10, 0, 5}, {1, 1, 1}},
+                                           PlacementCase{"mirrored_x", {0, 0, 0}, {0, 0, 0}, {-1, 1, 1}},
+                                           PlacementCase{"mirrored_z_stretched", {5, 1, 5}, {0, 30, 0}, {1.5f, 1, -2}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A ray skimming a 20-degree slope at a small angle meets it where the analytic plane says,
 // including along a line of shared edges; a ray parallel to the slope never meets it.
@@ -293,11 +292,11 @@ TEST(MeshQueries, OverlapSphereTouchesTheSurface) {
     float radius;
     int expected;
   } cases[] = {
-      {{4.3f, 3.0f, 4.6f}, 0.51f, 1},   {{4.3f, 3.0f, 4.6f}, 0.49f, 0},
-      {{4.3f, 2.0f, 4.6f}, 0.51f, 1},   // from below: overlaps do not care about faces
-      {{-0.3f, 2.5f, 5.0f}, 0.31f, 1},  {{-0.3f, 2.5f, 5.0f}, 0.29f, 0},  // past the border
-      {{-0.3f, 2.9f, -0.3f}, 0.6f, 1},  {{-0.3f, 2.9f, -0.3f}, 0.55f, 0},  // past the corner
-      {{5, 2.5f, 5}, 50.0f, 1},         // swallows the whole mesh
+      {{4.3f, 3.0f, 4.6f}, 0.51f, 1},  {{4.3f, 3.0f, 4.6f}, 0.49f, 0},
+      {{4.3f, 2.0f, 4.6f}, 0.51f, 1},                                    // from below: overlaps do not care about faces
+      {{-0.3f, 2.5f, 5.0f}, 0.31f, 1}, {{-0.3f, 2.5f, 5.0f}, 0.29f, 0},  // past the border
+      {{-0.3f, 2.9f, -0.3f}, 0.6f, 1}, {{-0.3f, 2.9f, -0.3f}, 0.55f, 0},  // past the corner
+      {{5, 2.5f, 5}, 50.0f, 1},                                           // swallows the whole mesh
   };
   for (const auto& c : cases)
     EXPECT_EQ(Physics::overlapSphere(c.centre, c.radius, kAll, out), c.expected)

@@ -12,9 +12,7 @@
 namespace physicstest {
 
 // Rolling hills with a gentle overall rise along x; slopes stay below about 35 degrees.
-inline float hillHeight(float x, float z) {
-  return 4.0f * std::sin(x * 0.15f) * std::cos(z * 0.11f) + 0.05f * x;
-}
+inline float hillHeight(float x, float z) { return 4.0f * std::sin(x * 0.15f) * std::cos(z * 0.11f) + 0.05f * x; }
 
 struct TerrainGrid {
   std::vector<eng::Vec3> vertices;

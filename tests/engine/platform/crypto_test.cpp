@@ -17,13 +17,13 @@ struct HashCase {
 
 TEST(PlatformCrypto, DigestsMatchKnownValues) {
   const HashCase cases[] = {
-      {"", "d41d8cd98f00b204e9800998ecf8427e",
-       "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"", "d41d8cd98f00b204e9800998ecf8427e", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
       {"The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6",
        "d7a8fbb307d7809469ca9abcb0082e4f8d5651e46d3cdb762d02d0bf37c9e592"},
       // UTF-8 is hashed byte for byte, not as some other encoding.
-      {"Fokker Dr.I \xC3\xBC" "ber alles", "185dcca6a8fbd4d5f05203fdb6ef7386",
-       "af457851221d538437a86ae7aa5454dd82387c7381effb9f49baac0742833659"},
+      {"Fokker Dr.I \xC3\xBC"
+       "ber alles",
+       "185dcca6a8fbd4d5f05203fdb6ef7386", "af457851221d538437a86ae7aa5454dd82387c7381effb9f49baac0742833659"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(md5Hex(c.input), c.md5) << c.input;
@@ -40,8 +40,13 @@ TEST(PlatformCrypto, HmacMatchesPublishedVector) {
 TEST(PlatformCrypto, Base64MatchesPublishedVectorsBothWays) {
   // RFC 4648, section 10: every padding length.
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& [plain, encoded] : cases) {
     EXPECT_EQ(base64Encode(plain), encoded);
@@ -93,12 +98,9 @@ TEST(PlatformCrypto, RandomBytesHaveTheLengthAskedForAndDiffer) {
 
 TEST(PlatformCrypto, UrlEscapeKeepsOnlyUnreservedCharacters) {
   const std::pair<std::string, std::string> cases[] = {
-      {"AZaz09-._~", "AZaz09-._~"},
-      {"Red Baron", "Red%20Baron"},
-      {"a+b&c=d", "a%2Bb%26c%3Dd"},
-      {"/?#[]@!$'()*,;:%", "%2F%3F%23%5B%5D%40%21%24%27%28%29%2A%2C%3B%3A%25"},
-      {"\xC3\xBC", "%C3%BC"},
-      {std::string("\0\n\x7F", 3), "%00%0A%7F"},
+      {"AZaz09-._~", "AZaz09-._~"}, {"Red Baron", "Red%20Baron"},
+      {"a+b&c=d", "a%2Bb%26c%3Dd"}, {"/?#[]@!$'()*,;:%", "%2F%3F%23%5B%5D%40%21%24%27%28%29%2A%2C%3B%3A%25"},
+      {"\xC3\xBC", "%C3%BC"},       {std::string("\0\n\x7F", 3), "%00%0A%7F"},
   };
   for (const auto& [plain, escaped] : cases) {
     EXPECT_EQ(urlEscape(plain), escaped);
@@ -129,8 +131,7 @@ TEST_F(PlatformCryptoGcm, RoundTripsAndUsesAFreshNoncePerSeal) {
   const auto a = aes128GcmSeal(key, "same text");
   const auto b = aes128GcmSeal(key, "same text");
   EXPECT_NE(a, b);
-  EXPECT_NE(std::vector<std::uint8_t>(a.begin(), a.begin() + 12),
-            std::vector<std::uint8_t>(b.begin(), b.begin() + 12));
+  EXPECT_NE(std::vector<std::uint8_t>(a.begin(), a.begin() + 12), std::vector<std::uint8_t>(b.begin(), b.begin() + 12));
 }
 
 TEST_F(PlatformCryptoGcm, AnyChangeFailsToOpen) {

@@ -165,15 +165,15 @@ struct TestCertificate {
     X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1,
+                               0);
     X509_set_issuer_name(cert, name);
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-    for (auto [nid, value] : {std::pair{NID_basic_constraints, "critical,CA:TRUE"},
-                              std::pair{NID_subject_key_identifier, "hash"},
-                              std::pair{NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"}}) {
+    for (auto [nid, value] :
+         {std::pair{NID_basic_constraints, "critical,CA:TRUE"}, std::pair{NID_subject_key_identifier, "hash"},
+          std::pair{NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"}}) {
       X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
       EXPECT_EQ(X509_add_ext(cert, ext, -1), 1) << value;
       X509_EXTENSION_free(ext);
@@ -236,20 +236,16 @@ class PlatformHttpCurl : public ::testing::Test {
       res.set_content(std::string(1000, 'b'), "application/octet-stream");
     });
     server->Get("/big-chunked", [](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("application/octet-stream",
-                                       [](std::size_t, httplib::DataSink& sink) {
-                                         const std::string part(100, 'c');
-                                         for (int i = 0; i < 10; ++i) sink.write(part.data(), part.size());
-                                         sink.done();
-                                         return true;
-                                       });
+      res.set_chunked_content_provider("application/octet-stream", [](std::size_t, httplib::DataSink& sink) {
+        const std::string part(100, 'c');
+        for (int i = 0; i < 10; ++i) sink.write(part.data(), part.size());
+        sink.done();
+        return true;
+      });
     });
-    server->Get("/to-hello", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("/hello");
-    });
-    server->Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("file:///etc/passwd");
-    });
+    server->Get("/to-hello", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+    server->Get("/to-file",
+                [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
     server->Get("/slow", [](const httplib::Request&, httplib::Response& res) {
       std::unique_lock lock(seen->mutex);
       seen->releaseSlow.wait_for(lock, 10s, [] { return seen->slowReleased; });
@@ -275,9 +271,7 @@ class PlatformHttpCurl : public ::testing::Test {
     delete dir;
   }
 
-  static std::string url(const std::string& path) {
-    return "https://127.0.0.1:" + std::to_string(port) + path;
-  }
+  static std::string url(const std::string& path) { return "https://127.0.0.1:" + std::to_string(port) + path; }
 
   static HttpSettings trusting() {
     HttpSettings s;
@@ -319,15 +313,21 @@ TEST_F(PlatformHttpCurl, GetWithTrustedCertificate) {
 
 TEST_F(PlatformHttpCurl, FormPostSendsFieldsInOrder) {
   CurlHttpClient client(trusting());
-  auto r = client.postForm(url("/form"), {{"pilot", "Red Baron"}, {"plane", "Dr.I"}, {"kills", "80"},
-                                          {"note", "\xC3\xBC" "ber & =+"}});
+  auto r = client.postForm(url("/form"), {{"pilot", "Red Baron"},
+                                          {"plane", "Dr.I"},
+                                          {"kills", "80"},
+                                          {"note",
+                                           "\xC3\xBC"
+                                           "ber & =+"}});
   ASSERT_TRUE(pollUntilDone(client, *r));
   EXPECT_EQ(r->error(), "");
   EXPECT_EQ(r->text(), "form ok");
   std::lock_guard lock(seen->mutex);
   EXPECT_EQ(seen->formBody, "pilot=Red%20Baron&plane=Dr.I&kills=80&note=%C3%BCber%20%26%20%3D%2B");
   EXPECT_EQ(seen->formContentType, "application/x-www-form-urlencoded");
-  EXPECT_EQ(seen->formNote, "\xC3\xBC" "ber & =+");  // the server decodes it back
+  EXPECT_EQ(seen->formNote,
+            "\xC3\xBC"
+            "ber & =+");  // the server decodes it back
 }
 
 TEST_F(PlatformHttpCurl, UntrustedCertificateFails) {

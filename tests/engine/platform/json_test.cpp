@@ -15,9 +15,15 @@ TEST(PlatformJson, ParsesValidDocuments) {
 
 TEST(PlatformJson, BrokenInputGivesNothingWithoutThrowing) {
   const std::string bad[] = {
-      "", "{", "[1,]", R"({"a":1} trailing)", "nul", R"({"a" 1})", "'single'",
-      "\"\xFF\xFE\"",             // invalid UTF-8 inside a string
-      std::string("[1\0]", 4),  // embedded NUL
+      "",
+      "{",
+      "[1,]",
+      R"({"a":1} trailing)",
+      "nul",
+      R"({"a" 1})",
+      "'single'",
+      "\"\xFF\xFE\"",            // invalid UTF-8 inside a string
+      std::string("[1\0]", 4),   // embedded NUL
       std::string(100000, '['),  // unbalanced and very deep
   };
   for (const auto& text : bad) {
@@ -40,13 +46,11 @@ TEST(PlatformJson, DumpIsCompactAndNeverThrows) {
 TEST(PlatformJson, StringObjectsParseOnlyWhenEveryValueIsAString) {
   auto ok = json::parseStringObject(R"({"name":"M\u00fcller","rank":"3","empty":""})");
   ASSERT_TRUE(ok.has_value());
-  EXPECT_EQ(*ok, (std::map<std::string, std::string>{
-                     {"name", "M\xC3\xBCller"}, {"rank", "3"}, {"empty", ""}}));
+  EXPECT_EQ(*ok, (std::map<std::string, std::string>{{"name", "M\xC3\xBCller"}, {"rank", "3"}, {"empty", ""}}));
   EXPECT_EQ(json::parseStringObject("{}"), (std::map<std::string, std::string>{}));
 
-  for (const char* bad : {R"({"a":"x","b":1})", R"({"a":null})", R"({"a":{"b":"c"}})",
-                          R"({"a":["x"]})", R"({"a":true})", R"(["a","b"])", R"("text")", "{",
-                          ""}) {
+  for (const char* bad : {R"({"a":"x","b":1})", R"({"a":null})", R"({"a":{"b":"c"}})", R"({"a":["x"]})",
+                          R"({"a":true})", R"(["a","b"])", R"("text")", "{", ""}) {
     EXPECT_FALSE(json::parseStringObject(bad).has_value()) << bad;
   }
 }
@@ -63,8 +67,7 @@ TEST(PlatformJson, DumpStringObjectKeepsOrderAndEscapes) {
   EXPECT_EQ(back->at("alpha"), "say \"hi\"\n");
   EXPECT_EQ(back->at("ctl"), "\x01");
 
-  EXPECT_EQ(json::dumpStringObject(std::map<std::string, std::string>{{"b", "2"}, {"a", "1"}}),
-            R"({"a":"1","b":"2"})");
+  EXPECT_EQ(json::dumpStringObject(std::map<std::string, std::string>{{"b", "2"}, {"a", "1"}}), R"({"a":"1","b":"2"})");
   EXPECT_EQ(json::dumpStringObject(std::vector<std::pair<std::string, std::string>>{}), "{}");
 }
 

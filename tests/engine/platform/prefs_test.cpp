@@ -20,9 +20,7 @@ using platform_test::TempDir;
 // Runs SQL against a store's file behind its back (tampering, locking, simulated crashes).
 class RawDb {
  public:
-  explicit RawDb(const std::filesystem::path& path) {
-    EXPECT_EQ(sqlite3_open(path.string().c_str(), &db_), SQLITE_OK);
-  }
+  explicit RawDb(const std::filesystem::path& path) { EXPECT_EQ(sqlite3_open(path.string().c_str(), &db_), SQLITE_OK); }
   ~RawDb() { sqlite3_close(db_); }
   void exec(const std::string& sql) {
     char* err = nullptr;
@@ -53,9 +51,7 @@ const StoreKind kStores[] = {
     {"Memory", [](const std::filesystem::path&) { return std::make_unique<MemoryPrefs>(); }},
     {"Sqlite", [](const std::filesystem::path& p) { return std::make_unique<SqlitePrefs>(p); }},
     {"Encrypted",
-     [](const std::filesystem::path& p) {
-       return std::make_unique<SqlitePrefs>(p, EncryptionKey::defaultKey());
-     }},
+     [](const std::filesystem::path& p) { return std::make_unique<SqlitePrefs>(p, EncryptionKey::defaultKey()); }},
 };
 
 class PrefsAllStores : public ::testing::TestWithParam<StoreKind> {
@@ -273,8 +269,10 @@ TEST(PlatformSqlitePrefs, SaveCutOffMidwayIsRolledBack) {
   if (child == 0) {
     sqlite3* db = nullptr;
     sqlite3_open(path.string().c_str(), &db);
-    sqlite3_exec(db, "BEGIN IMMEDIATE; DELETE FROM prefs;"
-                     "INSERT INTO prefs (key, kind, value) VALUES ('A', 0, 100)", nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "BEGIN IMMEDIATE; DELETE FROM prefs;"
+                 "INSERT INTO prefs (key, kind, value) VALUES ('A', 0, 100)",
+                 nullptr, nullptr, nullptr);
     sqlite3_db_cacheflush(db);  // force the half-written pages into the file itself
     _exit(0);
   }
@@ -325,8 +323,8 @@ TEST(PlatformEncryptedPrefs, FileHoldsNoNameOrValueInTheClear) {
   }
   const std::string raw = rawFile(path);
   ASSERT_FALSE(raw.empty());
-  for (const char* secret : {"PilotCallsign", "RedBaronSecret", "OverwrittenSecret", "CoinBalance",
-                             "1234567890", "q8mzr2vkx7hn4dwc"}) {
+  for (const char* secret :
+       {"PilotCallsign", "RedBaronSecret", "OverwrittenSecret", "CoinBalance", "1234567890", "q8mzr2vkx7hn4dwc"}) {
     EXPECT_EQ(raw.find(secret), std::string::npos) << secret;
   }
   SqlitePrefs s(path, EncryptionKey::defaultKey());

@@ -62,9 +62,10 @@ TEST_F(PlatformSystemUrl, WebAddressesAreHandedOverUnchanged) {
 }
 
 TEST_F(PlatformSystemUrl, EverythingElseIsRefusedWithAWarning) {
-  const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "mailto:a@example.com",
-                           "data:text/html,hi", "https://", "http://exa mple.com",
-                           "https://example.com/\r\nx", "", "steam://run/1"};
+  const char* refused[] = {
+      "file:///etc/passwd", "javascript:alert(1)", "mailto:a@example.com",      "data:text/html,hi",
+      "https://",           "http://exa mple.com", "https://example.com/\r\nx", "",
+      "steam://run/1"};
   for (const char* url : refused) {
     LogCapture cap;
     EXPECT_FALSE(system::openUrl(url)) << url;
@@ -113,9 +114,9 @@ TEST_F(PlatformSystemDeviceId, CreatedOnceSavedAndThenStable) {
 TEST_F(PlatformSystemDeviceId, KeepsAStoredIdAndReplacesAMangledOne) {
   store->setString("DeviceId", "0123abcd-0000-4000-8000-00000000beef");
   EXPECT_EQ(system::deviceId(), "0123abcd-0000-4000-8000-00000000beef");
-  for (auto mangle : {+[](Prefs& p) { p.setString("DeviceId", ""); },
-                      +[](Prefs& p) { p.setString("DeviceId", "hand edited"); },
-                      +[](Prefs& p) { p.setInt("DeviceId", 42); }}) {
+  for (auto mangle :
+       {+[](Prefs& p) { p.setString("DeviceId", ""); }, +[](Prefs& p) { p.setString("DeviceId", "hand edited"); },
+        +[](Prefs& p) { p.setInt("DeviceId", 42); }}) {
     mangle(*store);
     const std::string id = system::deviceId();
     EXPECT_EQ(id.size(), 36u);
@@ -124,8 +125,8 @@ TEST_F(PlatformSystemDeviceId, KeepsAStoredIdAndReplacesAMangledOne) {
 }
 
 TEST(PlatformSystemLanguage, OverrideIsNormalisedToALanguageCode) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"de", "de"}, {"FR", "fr"}, {"pt_BR", "pt"}, {"en-US", "en"}, {"zh_CN.UTF-8", "zh"}, {"fil", "fil"}};
+  const std::pair<const char*, const char*> cases[] = {{"de", "de"},    {"FR", "fr"},          {"pt_BR", "pt"},
+                                                       {"en-US", "en"}, {"zh_CN.UTF-8", "zh"}, {"fil", "fil"}};
   for (const auto& [value, expected] : cases) {
     EnvGuard env;
     env.set("AERODROME_LANGUAGE", value);

@@ -13,8 +13,7 @@ namespace eng::platform_test {
 class TempDir {
  public:
   TempDir()
-      : path_(std::filesystem::temp_directory_path() /
-              ("aerodrome-test-" + crypto::toHex(crypto::randomBytes(8)))) {
+      : path_(std::filesystem::temp_directory_path() / ("aerodrome-test-" + crypto::toHex(crypto::randomBytes(8)))) {
     std::filesystem::create_directories(path_);
   }
   ~TempDir() {

@@ -31,8 +31,8 @@ TEST_F(CameraGeometry, HeadlessScreenHasTheConfiguredSize) {
 
 struct RayCase {
   const char* where;
-  float px, py;     // screen pixel
-  float nx, ny;     // expected position in normalised device units (-1..1)
+  float px, py;  // screen pixel
+  float nx, ny;  // expected position in normalised device units (-1..1)
 };
 
 class PerspectiveRays : public CameraGeometry, public ::testing::WithParamInterface<RayCase> {};
@@ -49,10 +49,8 @@ TEST_P(PerspectiveRays, StartOnTheNearPlaneAndPassThroughThePixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CentreAndCorners, PerspectiveRays,
-                         ::testing::Values(RayCase{"centre", 640, 360, 0, 0},
-                                           RayCase{"bottom-left", 0, 0, -1, -1},
-                                           RayCase{"top-left", 0, 720, -1, 1},
-                                           RayCase{"top-right", 1280, 720, 1, 1},
+                         ::testing::Values(RayCase{"centre", 640, 360, 0, 0}, RayCase{"bottom-left", 0, 0, -1, -1},
+                                           RayCase{"top-left", 0, 720, -1, 1}, RayCase{"top-right", 1280, 720, 1, 1},
                                            RayCase{"bottom-right", 1280, 0, 1, -1}));
 
 class OrthographicRays : public CameraGeometry, public ::testing::WithParamInterface<RayCase> {};
@@ -68,8 +66,7 @@ TEST_P(OrthographicRays, RunParallelFromTheNearPlane) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CentreAndCorners, OrthographicRays,
-                         ::testing::Values(RayCase{"centre", 640, 360, 0, 0},
-                                           RayCase{"bottom-left", 0, 0, -1, -1},
+                         ::testing::Values(RayCase{"centre", 640, 360, 0, 0}, RayCase{"bottom-left", 0, 0, -1, -1},
                                            RayCase{"top-right", 1280, 720, 1, 1}));
 
 TEST_F(CameraGeometry, RaysFollowTheCameraTurn) {

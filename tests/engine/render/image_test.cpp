@@ -49,9 +49,10 @@ TEST(RenderImage, RenderCheckSceneDrawsOffscreen) {
   const fs::path logFile = bin / "artifacts" / "render_check.log";
   fs::create_directories(out.parent_path());
   fs::remove(out);
-  const std::string cmd = std::string(AERODROME_GL_RUN_ENV) + " timeout 120 '" + exe.string() + "' --offscreen --fixed-step --content '" +
-                          std::string(AERODROME_FIXTURES_DIR) + "' --scene render_check --frames 30 --screenshot '" +
-                          out.string() + "' --screenshot-frame 20 > '" + logFile.string() + "' 2>&1";
+  const std::string cmd = std::string(AERODROME_GL_RUN_ENV) + " timeout 120 '" + exe.string() +
+                          "' --offscreen --fixed-step --content '" + std::string(AERODROME_FIXTURES_DIR) +
+                          "' --scene render_check --frames 30 --screenshot '" + out.string() +
+                          "' --screenshot-frame 20 > '" + logFile.string() + "' 2>&1";
   const int rc = std::system(cmd.c_str());
   ASSERT_EQ(rc, 0) << "offscreen run failed:\n" << readText(logFile);
   ASSERT_TRUE(fs::exists(out)) << readText(logFile);

@@ -97,12 +97,12 @@ TEST_P(BuiltInShapes, UnitSizeWithFrontFacesOutward) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    All, BuiltInShapes,
-    ::testing::Values(ShapeCase{"quad", &Mesh::quad, {0.5f, 0.5f, 0}}, ShapeCase{"box", &Mesh::box, {0.5f, 0.5f, 0.5f}},
-                      ShapeCase{"sphere", [] { return Mesh::sphere(); }, {0.5f, 0.5f, 0.5f}},
-                      ShapeCase{"cylinder", [] { return Mesh::cylinder(); }, {0.5f, 0.5f, 0.5f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(All, BuiltInShapes,
+                         ::testing::Values(ShapeCase{"quad", &Mesh::quad, {0.5f, 0.5f, 0}},
+                                           ShapeCase{"box", &Mesh::box, {0.5f, 0.5f, 0.5f}},
+                                           ShapeCase{"sphere", [] { return Mesh::sphere(); }, {0.5f, 0.5f, 0.5f}},
+                                           ShapeCase{"cylinder", [] { return Mesh::cylinder(); }, {0.5f, 0.5f, 0.5f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BuiltInShapes, QuadUvStartsBottomLeftAndNamesResolve) {
   auto q = Mesh::quad();

@@ -43,7 +43,8 @@ TEST(RenderSettingsOnLoad, SceneSettingsApplyAndResetOnTheNextScene) {
   e.resources().registerMemory("Scenes/Dusk.scene.json", R"({"settings":{"ambientLight":[0.5,0.25,0.125]},
       "objects":[{"id":1,"name":"x","components":[{"type":"NoSuchComponent"}]}]})");
   e.resources().registerMemory("Scenes/Plain.scene.json", R"({"objects":[{"id":1,"name":"y"}]})");
-  e.resources().registerMemory("Scenes/Odd.scene.json", R"({"settings":{"ambientLight":"dark"},"objects":[{"id":1,"name":"z"}]})");
+  e.resources().registerMemory("Scenes/Odd.scene.json",
+                               R"({"settings":{"ambientLight":"dark"},"objects":[{"id":1,"name":"z"}]})");
   ASSERT_TRUE(e.loadSceneNow("Dusk"));
   EXPECT_EQ(RenderSettings::ambientLight(), (Color{0.5f, 0.25f, 0.125f, 1}));
   // Reading the settings must not report the scene's problems a second time.

@@ -94,12 +94,9 @@ TEST_F(TextMeshTest, LineHeightFollowsCharacterAndFontSize) {
     float lineHeight;
   };
   const Case cases[] = {
-      {1.0f, 0, 3.2f},    // 0 is the default 32
-      {1.0f, 32, 3.2f},
-      {0.5f, 20, 1.0f},
-      {2.0f, 10, 2.0f},
-      {0.1f, 100, 1.0f},
-      {1.0f, 400, 40.0f},  // rasterised at the largest atlas size, drawn at the asked size
+      {1.0f, 0, 3.2f},  // 0 is the default 32
+      {1.0f, 32, 3.2f},  {0.5f, 20, 1.0f},   {2.0f, 10, 2.0f},
+      {0.1f, 100, 1.0f}, {1.0f, 400, 40.0f},  // rasterised at the largest atlas size, drawn at the asked size
   };
   TextMesh* t = makeText("Hg");
   const Rect reference = t->localRect();
@@ -133,14 +130,14 @@ TEST_F(TextMeshTest, LineSpacingSeparatesBaselines) {
 TEST_F(TextMeshTest, AnchorPlacesTheBoxAroundTheOrigin) {
   struct Case {
     TextAnchor anchor;
-    float left;  // box min x in widths from the origin
+    float left;    // box min x in widths from the origin
     float bottom;  // box min y in heights from the origin
   };
   const Case cases[] = {
-      {TextAnchor::UpperLeft, 0.0f, -1.0f},    {TextAnchor::UpperCenter, -0.5f, -1.0f},
-      {TextAnchor::UpperRight, -1.0f, -1.0f},  {TextAnchor::MiddleLeft, 0.0f, -0.5f},
+      {TextAnchor::UpperLeft, 0.0f, -1.0f},     {TextAnchor::UpperCenter, -0.5f, -1.0f},
+      {TextAnchor::UpperRight, -1.0f, -1.0f},   {TextAnchor::MiddleLeft, 0.0f, -0.5f},
       {TextAnchor::MiddleCenter, -0.5f, -0.5f}, {TextAnchor::MiddleRight, -1.0f, -0.5f},
-      {TextAnchor::LowerLeft, 0.0f, 0.0f},     {TextAnchor::LowerCenter, -0.5f, 0.0f},
+      {TextAnchor::LowerLeft, 0.0f, 0.0f},      {TextAnchor::LowerCenter, -0.5f, 0.0f},
       {TextAnchor::LowerRight, -1.0f, 0.0f},
   };
   const Vec3 at{10, 20, 5};
@@ -175,7 +172,8 @@ TEST_F(TextMeshTest, AlignmentPlacesTheShorterLineInsideTheBlock) {
     TextAlignment alignment;
     float shift;
   };
-  const Case cases[] = {{TextAlignment::Center, (widths[0] - widths[1]) / 2}, {TextAlignment::Right, widths[0] - widths[1]}};
+  const Case cases[] = {{TextAlignment::Center, (widths[0] - widths[1]) / 2},
+                        {TextAlignment::Right, widths[0] - widths[1]}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "alignment " << enumName(c.alignment));
     t->setAlignment(c.alignment);
@@ -232,7 +230,9 @@ TEST_F(TextMeshTest, MissingCharactersTakeNoRoomAndAreReportedOnce) {
   const char32_t missing = 0x10FFFD;  // a private-use character no font ships
   ASSERT_FALSE(t->effectiveFont()->hasCharacter(missing));
   e.log().clear();
-  t->setText("A\xF4\x8F\xBF\xBD" "B");
+  t->setText(
+      "A\xF4\x8F\xBF\xBD"
+      "B");
   EXPECT_NEAR(t->bounds().size().x, t->textWidthOf("AB"), kEps);
   EXPECT_EQ(t->mesh()->vertexCount(), 8);
   EXPECT_EQ(t->characterWidth(missing), 0.0f);
@@ -257,11 +257,13 @@ TEST(TextUtf8, DecodesAndReplacesMalformedBytes) {
       {"\xC3\xA9t\xC3\xA9", U"\u00E9t\u00E9"},
       {"\xE2\x82\xAC", U"\u20AC"},
       {"\xF0\x9F\x9B\xA9", U"\U0001F6E9"},
-      {"\xC3", U"\uFFFD"},                        // cut off
-      {"\xC3(", U"\uFFFD("},                      // bad continuation
-      {"\xC0\xAF", U"\uFFFD\uFFFD"},              // overlong
-      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},    // a surrogate
-      {"\xFF" "a", U"\uFFFDa"},
+      {"\xC3", U"\uFFFD"},                      // cut off
+      {"\xC3(", U"\uFFFD("},                    // bad continuation
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate
+      {"\xFF"
+       "a",
+       U"\uFFFDa"},
   };
   for (const Case& c : cases) EXPECT_EQ(decodeUtf8(c.in), c.out) << c.in;
 }

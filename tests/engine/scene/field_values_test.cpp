@@ -1,8 +1,8 @@
 // Field values read from scenes and templates: every value of the wrong kind or outside its
 // field's range is reported with file, object, component, field and value; the field keeps its
 // default and the rest of the object still loads. Values at the very edges of a range read.
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -95,8 +95,8 @@ std::string snapshot(const FieldProbe& p) {
       "count={} small={} flags={} big={} on={} speed={} exact={} kind={} raw={} label={} offset=({},{},{}) "
       "turn=({},{},{},{}) tint=({},{},{},{}) curve=",
       p.count, p.small, p.flags, p.big, p.on, p.speed, p.exact, static_cast<int>(p.kind), static_cast<int>(p.raw),
-      p.label, p.offset.x, p.offset.y, p.offset.z, p.turn.x, p.turn.y, p.turn.z, p.turn.w, p.tint.r, p.tint.g,
-      p.tint.b, p.tint.a);
+      p.label, p.offset.x, p.offset.y, p.offset.z, p.turn.x, p.turn.y, p.turn.z, p.turn.w, p.tint.r, p.tint.g, p.tint.b,
+      p.tint.a);
   for (const Keyframe& k : p.curve.keys) s += fmt::format("[{},{},{},{}]", k.time, k.value, k.inTangent, k.outTangent);
   s += " list=";
   for (int v : p.list) s += fmt::format("{},", v);
@@ -231,8 +231,10 @@ TEST(FieldValues, WrongKindsAndOutOfRangeValuesAreReportedAndKeepTheDefault) {
 
     // Only the good field changed; the bad one kept its default.
     FieldProbe want;
-    if (std::string(c.field) == "label") want.count = 8;
-    else want.label = "loaded";
+    if (std::string(c.field) == "label")
+      want.count = 8;
+    else
+      want.label = "loaded";
     EXPECT_EQ(snapshot(*l.probe()), snapshot(want));
     // The rest of the object and file loaded.
     EXPECT_EQ(l.t->root().transform().localPosition(), (Vec3{4, 5, 6}));
@@ -270,7 +272,10 @@ TEST(FieldValues, ValuesAtTheEdgesOfTheirRangesRead) {
       {"kind", "\"Small\"", [](const FieldProbe& p) { return p.kind == ProbeKind::Small; }},
       {"kind", "5.0", [](const FieldProbe& p) { return p.kind == ProbeKind::Large; }},
       {"raw", "255", [](const FieldProbe& p) { return static_cast<int>(p.raw) == 255; }},
-      {"offset", "{\"x\": 7, \"y\": 8, \"z\": 9}", [](const FieldProbe& p) { return p.offset == Vec3{7, 8, 9}; }},
+      {"offset", "{\"x\": 7, \"y\": 8, \"z\": 9}",
+       [](const FieldProbe& p) {
+         return p.offset == Vec3{7, 8, 9};
+       }},
       {"tint", "[1, 0, 0]", [](const FieldProbe& p) { return p.tint.r == 1 && p.tint.g == 0 && p.tint.a == 1; }},
       {"curve", "{\"keys\": [[0, 1], [1, 2, 0.5, 0.5]]}",
        [](const FieldProbe& p) { return p.curve.keys.size() == 2 && p.curve.keys[1].inTangent == 0.5f; }},
@@ -291,16 +296,16 @@ TEST(FieldValues, ValuesAtTheEdgesOfTheirRangesRead) {
 
 TEST(FieldValues, ABadFieldInsideARecordIsNamedAndTheRecordStillLoads) {
   TestEngine e;
-  const Loaded l = loadProbe(
-      e, probeFile("steps", R"([{"count": 2, "at": 1}, {"count": 1.5, "at": 4}, {"at": 1e39, "count": 3}],
+  const Loaded l =
+      loadProbe(e, probeFile("steps", R"([{"count": 2, "at": 1}, {"count": 1.5, "at": 4}, {"at": 1e39, "count": 3}],
                      "step": {"count": "x", "at": 2, "extra": 1})"));
   ASSERT_NE(l.probe(), nullptr);
   const std::string where = kWhere;
   // Fields are read in the order of their names.
-  EXPECT_EQ(l.problems, (std::vector<std::string>{where + "step: bad value for \"count\": \"x\"",
-                                                  where + "step: unknown field \"extra\"",
-                                                  where + "steps[1]: bad value for \"count\": 1.5",
-                                                  where + "steps[2]: bad value for \"at\": 1e+39"}));
+  EXPECT_EQ(l.problems,
+            (std::vector<std::string>{
+                where + "step: bad value for \"count\": \"x\"", where + "step: unknown field \"extra\"",
+                where + "steps[1]: bad value for \"count\": 1.5", where + "steps[2]: bad value for \"at\": 1e+39"}));
   const FieldProbe& p = *l.probe();
   ASSERT_EQ(p.steps.size(), 3u) << "every record stays in the list";
   EXPECT_EQ(p.steps[0].count, 2);

@@ -69,16 +69,18 @@ TEST_P(StartInFrameOfCreation, FollowsTheFrameOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     SceneLifecycle, StartInFrameOfCreation,
-    ::testing::Values(
-        CreationCase{"update", 0,
-                     {"child.awake@3", "child.enable@3", "child.start@3", "child.late@3", "child.update@4",
-                      "child.late@4", "child.update@5", "child.late@5"}},
-        CreationCase{"task", 1,
-                     {"child.awake@3", "child.enable@3", "child.start@3", "child.late@3", "child.update@4",
-                      "child.late@4", "child.update@5", "child.late@5"}},
-        CreationCase{"late", 2,
-                     {"child.awake@3", "child.enable@3", "child.start@3", "child.update@4", "child.late@4",
-                      "child.update@5", "child.late@5"}}),
+    ::testing::Values(CreationCase{"update",
+                                   0,
+                                   {"child.awake@3", "child.enable@3", "child.start@3", "child.late@3",
+                                    "child.update@4", "child.late@4", "child.update@5", "child.late@5"}},
+                      CreationCase{"task",
+                                   1,
+                                   {"child.awake@3", "child.enable@3", "child.start@3", "child.late@3",
+                                    "child.update@4", "child.late@4", "child.update@5", "child.late@5"}},
+                      CreationCase{"late",
+                                   2,
+                                   {"child.awake@3", "child.enable@3", "child.start@3", "child.update@4",
+                                    "child.late@4", "child.update@5", "child.late@5"}}),
     [](const auto& info) { return std::string(info.param.phase); });
 
 TEST(SceneLifecycle, MessageRightAfterInstantiateArrivesBeforeStart) {

@@ -25,13 +25,12 @@ class Keeper : public Component {
     }
     instance = this;
     World::current().keepAcrossLoads(object());
-    startTask(
-        [](Keeper* self) -> Task {
-          for (;;) {
-            co_await NextFrame{};
-            ++self->ticks;
-          }
-        }(this));
+    startTask([](Keeper* self) -> Task {
+      for (;;) {
+        co_await NextFrame{};
+        ++self->ticks;
+      }
+    }(this));
   }
 };
 ENG_REFLECT(Keeper) {}
@@ -43,12 +42,11 @@ class Launcher : public Component {
   static inline std::int64_t startedAt = -1;
   void start() override {
     startedAt = Time::frameCount();
-    startTask(
-        [](Launcher* self) -> Task {
-          co_await NextFrame{};
-          co_await Frames{10};
-          World::current().requestSceneLoad(self->next);
-        }(this));
+    startTask([](Launcher* self) -> Task {
+      co_await NextFrame{};
+      co_await Frames{10};
+      World::current().requestSceneLoad(self->next);
+    }(this));
   }
 };
 ENG_REFLECT(Launcher) { t.field("next", &Launcher::next); }
@@ -129,23 +127,22 @@ class MissionLike : public Component {
   std::vector<double> checks;
   Ref<SceneObject> squadron;
   void start() override {
-    startTask(
-        [](MissionLike* self) -> Task {
-          co_await Until{[] { return recordReady; }};
-          self->f = Time::frameCount();
-          co_await NextFrame{};
-          self->playerAt = Time::frameCount();
-          co_await NextFrame{};
-          if (self->squadron) sendMessage(*self->squadron, "StartSquadron", {}, Receiver::Required);
-          co_await NextFrame{};
-          self->pollAt = Time::frameCount();
-          const double pollStart = Time::time();
-          co_await Seconds{5};
-          for (int i = 0; i < 3; ++i) {
-            co_await Seconds{2.1};
-            self->checks.push_back(Time::time() - pollStart);
-          }
-        }(this));
+    startTask([](MissionLike* self) -> Task {
+      co_await Until{[] { return recordReady; }};
+      self->f = Time::frameCount();
+      co_await NextFrame{};
+      self->playerAt = Time::frameCount();
+      co_await NextFrame{};
+      if (self->squadron) sendMessage(*self->squadron, "StartSquadron", {}, Receiver::Required);
+      co_await NextFrame{};
+      self->pollAt = Time::frameCount();
+      const double pollStart = Time::time();
+      co_await Seconds{5};
+      for (int i = 0; i < 3; ++i) {
+        co_await Seconds{2.1};
+        self->checks.push_back(Time::time() - pollStart);
+      }
+    }(this));
   }
 };
 ENG_REFLECT(MissionLike) {}

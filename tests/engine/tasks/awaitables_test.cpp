@@ -48,32 +48,94 @@ Task record(Host* h) {
 
 std::vector<WaitCase> cases() {
   return {
-      {"NextFrame", [](Host* h) -> Task { co_await NextFrame{}; co_await record(h); }, 1},
-      {"Frames3", [](Host* h) -> Task { co_await Frames{3}; co_await record(h); }, 3},
-      {"Frames0", [](Host* h) -> Task { co_await Frames{0}; co_await record(h); }, 0},
-      {"TaskFrame5", [](Host* h) -> Task { co_await NextFrame{}; co_await TaskFrame{5}; co_await record(h); }, 5},
-      {"Seconds1", [](Host* h) -> Task { co_await Seconds{1.0}; co_await record(h); }, 30},
-      {"Seconds5", [](Host* h) -> Task { co_await Seconds{5.0}; co_await record(h); }, 150},
-      {"Seconds0", [](Host* h) -> Task { co_await Seconds{0}; co_await record(h); }, 1},
-      {"RealSeconds1", [](Host* h) -> Task { co_await RealSeconds{1.0}; co_await record(h); }, 30},
-      {"UntilTrueAtOnce", [](Host* h) -> Task { co_await Until{[] { return true; }}; co_await record(h); }, 0},
-      {"UntilFlag", [](Host* h) -> Task {
+      {"NextFrame",
+       [](Host* h) -> Task {
+         co_await NextFrame{};
+         co_await record(h);
+       },
+       1},
+      {"Frames3",
+       [](Host* h) -> Task {
+         co_await Frames{3};
+         co_await record(h);
+       },
+       3},
+      {"Frames0",
+       [](Host* h) -> Task {
+         co_await Frames{0};
+         co_await record(h);
+       },
+       0},
+      {"TaskFrame5",
+       [](Host* h) -> Task {
+         co_await NextFrame{};
+         co_await TaskFrame{5};
+         co_await record(h);
+       },
+       5},
+      {"Seconds1",
+       [](Host* h) -> Task {
+         co_await Seconds{1.0};
+         co_await record(h);
+       },
+       30},
+      {"Seconds5",
+       [](Host* h) -> Task {
+         co_await Seconds{5.0};
+         co_await record(h);
+       },
+       150},
+      {"Seconds0",
+       [](Host* h) -> Task {
+         co_await Seconds{0};
+         co_await record(h);
+       },
+       1},
+      {"RealSeconds1",
+       [](Host* h) -> Task {
+         co_await RealSeconds{1.0};
+         co_await record(h);
+       },
+       30},
+      {"UntilTrueAtOnce",
+       [](Host* h) -> Task {
+         co_await Until{[] { return true; }};
+         co_await record(h);
+       },
+       0},
+      {"UntilFlag",
+       [](Host* h) -> Task {
          h->flagAtFrame = static_cast<int>(h->began) + 4;
          co_await Until{[h] { return h->flag; }};
          co_await record(h);
-       }, 4},
-      {"WhileNotFlag", [](Host* h) -> Task {
+       },
+       4},
+      {"WhileNotFlag",
+       [](Host* h) -> Task {
          h->flagAtFrame = static_cast<int>(h->began) + 2;
          co_await While{[h] { return !h->flag; }};
          co_await record(h);
-       }, 2},
-      {"EndOfFrame", [](Host* h) -> Task { co_await EndOfFrame{}; co_await record(h); }, 0},
-      {"NestedTask", [](Host* h) -> Task { co_await waitTwo(); co_await record(h); }, 2},
-      {"OtherTask", [](Host* h) -> Task {
+       },
+       2},
+      {"EndOfFrame",
+       [](Host* h) -> Task {
+         co_await EndOfFrame{};
+         co_await record(h);
+       },
+       0},
+      {"NestedTask",
+       [](Host* h) -> Task {
+         co_await waitTwo();
+         co_await record(h);
+       },
+       2},
+      {"OtherTask",
+       [](Host* h) -> Task {
          TaskHandle other = h->startTask([]() -> Task { co_await Frames{3}; }());
          co_await other;
          co_await record(h);
-       }, 3},
+       },
+       3},
   };
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/app_info.hpp"
+#include "core/platform.hpp"
 #include "core/player.hpp"
 #include "core/player_report.hpp"
 #include "core/save_wrapper.hpp"
@@ -19,6 +20,21 @@
 #include "engine/input/scripted_input.hpp"
 #include "engine/render/graphics.hpp"
 #include "engine/render/render_backend.hpp"
+
+namespace {
+
+// The desktop build: a Linux standalone PC build with keyboard and mouse, without touch or tilt.
+PlatformProfile DesktopProfile() {
+  PlatformProfile p;
+  p.android = false;
+  p.mobile = false;
+  p.PC = true;
+  p.linuxStandalone = true;
+  p.keyboardAvailable = true;
+  return p;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{std::string(game::kGameName)};
@@ -53,6 +69,11 @@ int main(int argc, char** argv) {
   bool careerCheck = false;
   app.add_flag("--career-check", careerCheck, "Load, play one mission of and save the advanced us career (restart check)");
   app.add_flag("--prefs-check", prefsCheck, "Count this run in the encrypted preferences (restart check)");
+  std::string profile = "phone";
+  app.add_option("--profile", profile,
+                 "Build profile: phone (the phone store build, the default) or desktop (PC, Linux standalone, no touch "
+                 "or accelerometer)")
+      ->check(CLI::IsMember({"phone", "desktop"}));
   std::vector<std::string> printCareer;
   app.add_option("--print-career", printCareer, "Print a new career of <nation> <mode> as text and exit")->expected(2);
   CLI11_PARSE(app, argc, argv);
@@ -61,6 +82,9 @@ int main(int argc, char** argv) {
     fmt::print(career.ok ? stdout : stderr, "{}", career.text);
     return career.ok ? EXIT_SUCCESS : EXIT_FAILURE;
   }
+  // Every subsystem branches on the build flags from its first object on, so the profile is
+  // chosen before the engine exists.
+  if (profile == "desktop") Platform::useProfile(DesktopProfile());
   if (fixed) fixedStep = 1.0 / 30.0;
   if (headless && offscreen) {
     eng::log::error("--headless and --offscreen exclude each other");

@@ -1,8 +1,10 @@
 // A plane's stores as its template describes them: the bomb bay with its loadout list, the
 // rocket bay and the torpedo bay, each optional on the plane's root object.
 //
-// The hangar and the data sheet read these values straight from the template; releasing
-// stores, reloading and the store models are added with the flight code.
+// The hangar and the data sheet read these values straight from the template. A bay takes its
+// full count (the count a reload restores) a few frames after creation, once the loadout has
+// been chosen. Releasing stores, the reload itself and the store models are filled in when the
+// weapons arrive; until then every release reports that nothing left.
 #pragma once
 
 #include <vector>
@@ -34,10 +36,22 @@ class BombBay : public eng::Component {
   bool diveBomber = false;  // may use the dive-bombing sight
   std::vector<Loadout> loadout;
   int loadoutID = -1;  // the chosen entry, -1 for none
+  int maxBombs = 0;    // bombs a reload restores (run time)
 
   // Takes entry `id` of the loadout list aboard (bomb kind, count, and the rockets handed to a
   // rocket bay on the same object); an id the list does not have loads nothing.
   void LoadBombs(int id);
+  [[nodiscard]] bool HasBombs() const { return bombs > 0; }
+  [[nodiscard]] bool HasMaxBombs() const { return maxBombs > 0; }
+  // Empty and refillable.
+  [[nodiscard]] bool NeedReload() const { return bombs == 0 && maxBombs > 0; }
+  // Releases one bomb (in a dive it keeps flying along its path); true when one left.
+  bool DropBomb(bool diveMode = false);
+
+  void start() override;
+
+ private:
+  eng::Task takeFullCount();
 };
 
 class RocketBay : public eng::Component {
@@ -45,6 +59,17 @@ class RocketBay : public eng::Component {
  public:
   eMissile rocketType = eMissile::rocket;
   int rockets = 5;
+  int maxRockets = 0;  // rockets a reload restores (run time)
+
+  [[nodiscard]] bool HasRocket() const { return rockets > 0; }
+  [[nodiscard]] bool NeedReload() const { return rockets == 0 && maxRockets > 0; }
+  // Launches one rocket at a world point (y of -10 or less: along the hard point); true when one left.
+  bool LaunchRocket(eng::Vec3 targetPos);
+
+  void start() override;
+
+ private:
+  eng::Task takeFullCount();
 };
 
 class TorpedoBay : public eng::Component {
@@ -53,4 +78,15 @@ class TorpedoBay : public eng::Component {
   eMissile rocketType = eMissile::torpedo;
   int torpedos = 1;
   float delay = 1;  // seconds between two drops
+  int maxTorp = 0;  // torpedoes a reload restores (run time)
+
+  [[nodiscard]] bool HasTorpedo() const { return torpedos > 0; }
+  [[nodiscard]] bool NeedReload() const { return torpedos == 0 && maxTorp > 0; }
+  // Drops one torpedo; true when one left.
+  bool DropTorpedo();
+
+  void start() override;
+
+ private:
+  eng::Task takeFullCount();
 };

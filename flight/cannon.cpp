@@ -8,6 +8,8 @@ ENG_REFLECT(Cannon) {
   t.field("audioDist", &Cannon::audioDist);
 }
 
+bool Cannon20mm::Shoot(eng::Vec3 /*vTarget*/) { return false; }
+
 ENG_REFLECT(Cannon20mm) {
   t.field("missileType", &Cannon20mm::missileType);
   t.field("shootDelay", &Cannon20mm::shootDelay);

@@ -1,10 +1,13 @@
 #include "flight/hull.hpp"
 
+#include <cmath>
+
 #include "core/achievements.hpp"
 #include "core/premium.hpp"
 #include "core/trl.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/math/random.hpp"
 #include "engine/scene/message.hpp"
 #include "engine/scene/transform.hpp"
@@ -13,6 +16,18 @@
 #include "flight/missile.hpp"
 #include "flight/plane_body.hpp"
 #include "ui/controller_input.hpp"
+
+namespace {
+
+// A damage that is not a number (or is infinite) comes from a fault elsewhere; it must not
+// destroy the hull, and a fault that repeats every frame is reported only once.
+bool finiteDamage(float dam) {
+  if (std::isfinite(dam)) return true;
+  eng::log::warnOnce("Hull.damage", "Hull: a hit of {} damage was ignored (not a finite number)", dam);
+  return false;
+}
+
+}  // namespace
 
 void Hull::resetStatics() {
   radioTime1 = 0;
@@ -59,6 +74,7 @@ void Hull::start() {
 void Hull::onDestroy() { HullManager::Remove(this); }
 
 void Hull::Hit2(const Missile* missile, float dam) {
+  if (!finiteDamage(dam)) return;
   const float d = std::max(1.0f, dam - static_cast<float>(armor));
   if (immune || HP <= 0) return;
   eng::sendMessage(object(), "WasHit");
@@ -66,8 +82,9 @@ void Hull::Hit2(const Missile* missile, float dam) {
 }
 
 void Hull::HitNoArmor2(const Missile* missile, float dam) {
-  if (immune || dam < 1.0f || HP <= 0) return;
-  HP = static_cast<int>(static_cast<float>(HP) - dam);
+  if (!finiteDamage(dam) || immune || dam < 1.0f || HP <= 0) return;
+  // A hit far beyond the hit points stops at the smallest int instead of wrapping.
+  HP = eng::saturatingTrunc<int>(static_cast<double>(HP) - static_cast<double>(dam));
   if (IsPlane() && plane && static_cast<float>(HP) < 0.4f * static_cast<float>(maxHP)) plane->Smoke();
   // The player feels every hit on the flown plane, the final one included.
   if (plane && PlaneBody::flownPlane.get() == plane.get()) ControllerInput::OnPlaneHit();
@@ -90,7 +107,7 @@ void Hull::Bum() {
   if (destroyCallbackGO) eng::sendMessage(*destroyCallbackGO, "Destroyed");
   eng::World* world = object().world();
   if (!world) return;
-  if (!expl.empty() && PlaneBody::playEffect) {
+  if (expl != eFX::none && PlaneBody::playEffect) {
     // A plane's explosion keeps flying with it; everything else bursts where it stood.
     const eng::Vec3 velocity = plane ? transform().forward() * plane->speed : eng::Vec3{};
     PlaneBody::playEffect(expl, transform().position(), velocity);

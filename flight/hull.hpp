@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/scene/reflect.hpp"
+#include "flight/fx_manager.hpp"
 
 class Missile;
 class PlaneBody;
@@ -39,7 +40,7 @@ class Hull : public eng::Component {
   eRadarType radarType = eRadarType::none;
   int maxHP = 100;                             // full hit points
   int armor = 0;                               // subtracted from every armour-respecting hit
-  std::string expl;                            // effect kind shown on destruction, "" for none
+  eFX expl = eFX::none;                        // effect shown on destruction
   eng::Ref<eng::SceneObject> destroyedObject;  // wreck or ruin shown on destruction, or none
   bool hideWreck = false;                      // destroyedObject is a placed child: hide it on creation
   bool fallDownBuilding = false;               // on destruction the object sinks instead of vanishing
@@ -109,7 +110,8 @@ class Hull : public eng::Component {
   // Hit that ignores armour (also the message "HitNoArmor").
   void HitNoArmor(float dam) { HitNoArmor2(nullptr, dam); }
   // Armour-respecting hit by `missile` (or none): at least 1 point, nothing on an immune or
-  // destroyed hull; sends "WasHit" to the own object.
+  // destroyed hull; sends "WasHit" to the own object. Damage that is not a finite number is
+  // ignored (one warning per run), in both hits.
   void Hit2(const Missile* missile, float dam);
   // Hit that ignores armour: nothing below 1 point or on an immune or destroyed hull; at zero
   // hit points the hull is destroyed once.

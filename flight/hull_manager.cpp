@@ -1,7 +1,11 @@
 #include "flight/hull_manager.hpp"
 
+#include <cmath>
+#include <string>
+
 #include "core/player.hpp"
 #include "engine/core/log.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/math/random.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/scene/layers.hpp"
@@ -29,7 +33,17 @@ void cyclicScan(Fn&& fn) {
 }
 
 int attackScore(eng::Vec3 from, const Hull& h) {
-  return 2 * h.attackersCnt + static_cast<int>(std::sqrt(distSqr(from, h)) / 600.0f);
+  return eng::saturatingAdd(eng::saturatingMul(2, h.attackersCnt),
+                            eng::truncToInt(std::sqrt(distSqr(from, h)) / 600.0f));
+}
+
+// A search or splash range that is not a finite number would compare false against every
+// distance and so take in every hull; such a query finds nothing (one warning per run).
+bool finiteRange(float range, const char* query) {
+  if (std::isfinite(range)) return true;
+  eng::log::warnOnce(std::string("range.") + query, "{}: the range {} is not a finite number; the query was ignored",
+                     query, range);
+  return false;
 }
 
 template <class Pred>
@@ -166,7 +180,7 @@ float HullManager::GetNearestEnemyAirHullDistSqr(const Hull* my) {
 }
 
 Hull* HullManager::GetEnemyHullInFront(const Hull* my, float range) {
-  if (!my) return nullptr;
+  if (!my || !finiteRange(range, "HullManager.GetEnemyHullInFront")) return nullptr;
   const eParty other = my->party == eParty::friend_ ? eParty::enemy : eParty::friend_;
   const eng::Vec3 p = my->transform().position();
   const eng::Vec3 f = my->transform().forward();
@@ -207,6 +221,7 @@ int HullManager::CountNonObjectiveEnemy() {
 }
 
 Hull* HullManager::GetEnemyNearScreenCenter(float range, const eng::Transform& camera) {
+  if (!finiteRange(range, "HullManager.GetEnemyNearScreenCenter")) return nullptr;
   const eng::Vec3 cp = camera.position();
   const eng::Vec3 cf = camera.forward();
   const bool firstMissions = Player::finishedMissions < 5;
@@ -260,6 +275,12 @@ Hull* HullManager::GetEnemyNearScreenCenter(float range, const eng::Transform& c
 }
 
 void HullManager::HitAllInRange(const Missile* missile, eng::Vec3 pos, float damage, float range, const Hull* exclude) {
+  if (!finiteRange(range, "HullManager.HitAllInRange")) return;
+  if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z) || !std::isfinite(damage)) {
+    eng::log::warnOnce("HullManager.splash", "HullManager.HitAllInRange: splash damage {} at ({}, {}, {}) was ignored",
+                       damage, pos.x, pos.y, pos.z);
+    return;
+  }
   // Take the hulls in range first, then hit them: a hull destroyed on the way moves another
   // entry into its slot, and a plain index walk would skip that one.
   std::array<eng::Ref<Hull>, kMaxHulls> targets;
@@ -293,7 +314,7 @@ void PlaneManager::Add(PlaneBody* p) {
 void PlaneManager::resetStatics() { planes.fill(eng::Ref<PlaneBody>()); }
 
 PlaneBody* PlaneManager::GetPlaneInFront(const PlaneBody* my, float range) {
-  if (!my) return nullptr;
+  if (!my || !finiteRange(range, "PlaneManager.GetPlaneInFront")) return nullptr;
   const eng::Vec3 p = my->transform().position();
   const eng::Vec3 f = my->transform().forward();
   for (auto& slot : planes) {

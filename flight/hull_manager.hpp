@@ -49,6 +49,7 @@ class HullManager {
   // Squared distance in m^2 to the nearest opposing air hull, 400000000 when there is none.
   [[nodiscard]] static float GetNearestEnemyAirHullDistSqr(const Hull* my);
   // The hull of the other side ahead of my's nose within range (m), best aligned above cos 0.86.
+  // The range queries find nothing for a range that is not a finite number (one warning).
   [[nodiscard]] static Hull* GetEnemyHullInFront(const Hull* my, float range);
   // Enemies with HP > 0; enemies that are not objectives.
   [[nodiscard]] static int CountEnemy();
@@ -59,6 +60,7 @@ class HullManager {
   [[nodiscard]] static Hull* GetEnemyNearScreenCenter(float range, const eng::Transform& camera);
   // Splash damage: every registered hull but `exclude` closer than range to pos takes
   // damage x (1 - (q^2/range^2)^3) through Hit2, each exactly once, friend and foe alike.
+  // Nothing happens when the range, the damage or the position is not finite (one warning).
   static void HitAllInRange(const Missile* missile, eng::Vec3 pos, float damage, float range, const Hull* exclude);
 };
 

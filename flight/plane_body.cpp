@@ -5,6 +5,7 @@
 #include "core/player.hpp"
 #include "core/player_plane.hpp"
 #include "core/trl.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/math/mathf.hpp"
 #include "engine/physics/physics.hpp"
@@ -27,6 +28,16 @@ eng::LayerMask hullGroundMask() { return groundMask() | eng::LayerMask::of(eng::
 
 constexpr int kLayerHull = 8;       // targets' collision volumes and wreck pieces
 constexpr int kLayerNoContact = 9;  // what the contact ray passes through
+
+// Stick, throttle and heading inputs that are not finite numbers would turn the attitude or
+// the speed into NaN for good (the plane freezes); they are ignored, with one warning per
+// operation and run.
+bool finiteInput(float a, float b, const char* operation) {
+  if (std::isfinite(a) && std::isfinite(b)) return true;
+  eng::log::warnOnce(std::string("PlaneBody.") + operation, "PlaneBody.{}: an input that is not a finite number was ignored",
+                     operation);
+  return false;
+}
 
 }  // namespace
 
@@ -90,7 +101,7 @@ int PlaneBody::GetFuel(int /*loadoutID*/) const {
   // light plane burns less than a heavy one of the same speed.
   const float fuel = (climbing_ms * 5.0f + 2.0f * static_cast<float>(maxSpeed)) * (static_cast<float>(maxHP) / 500.0f) +
                      static_cast<float>(weapons);
-  return static_cast<int>(fuel);
+  return eng::truncToInt(fuel);
 }
 
 bool PlaneBody::HasCannon() const { return static_cast<bool>(cannon); }
@@ -98,6 +109,10 @@ bool PlaneBody::HasCannon() const { return static_cast<bool>(cannon); }
 Cannon* PlaneBody::GetBackCannonAimingAtTarget(const Hull* /*h*/) const {
   return backCannons.empty() ? nullptr : backCannons.front().get();
 }
+
+bool PlaneBody::Shoot(eng::Vec3 /*aimPos*/) { return false; }
+
+bool PlaneBody::ShootBackCannons(eng::Vec3 /*point*/) { return false; }
 
 // ---------------------------------------------------------------- upgrades
 
@@ -113,14 +128,16 @@ void PlaneBody::ApplyUpgrades() {
   hull = eng::Ref<Hull>(getComponent<Hull>());
   const auto level = [&](eUpgrade u) { return playerPlane ? playerPlane->GetUpgrade(u) : 0; };
   if (const int l = level(eUpgrade::enginePower); l > 0) climbAngle += 3.0f * static_cast<float>(l);
-  overdrive = static_cast<int>(static_cast<float>(overdrive) *
-                               (1.0f + 0.25f * static_cast<float>(level(eUpgrade::engineCooling))));
-  turnSpeed += level(eUpgrade::handling);
-  if (const int l = level(eUpgrade::armor); l > 0 && hull) hull->armor += l;
+  overdrive = eng::truncToInt(static_cast<float>(overdrive) *
+                              (1.0f + 0.25f * static_cast<float>(level(eUpgrade::engineCooling))));
+  // Content values plus stored levels: the sums stop at the int limits.
+  turnSpeed = eng::saturatingAdd(turnSpeed, level(eUpgrade::handling));
+  if (const int l = level(eUpgrade::armor); l > 0 && hull) hull->armor = eng::saturatingAdd(hull->armor, l);
   if (const int l = level(eUpgrade::cannonAmmp20mm); l > 0)
     if (auto* gun20 = object().getComponentInChildren<Cannon20mm>(true))
-      gun20->ammo = static_cast<int>(static_cast<float>(gun20->ammo) * (1.0f + 0.3f * static_cast<float>(l)));
-  if (Cannon* gun = cannon.get()) gun->shotsInSeries += 3 * level(eUpgrade::cannonCooling);
+      gun20->ammo = eng::truncToInt(static_cast<float>(gun20->ammo) * (1.0f + 0.3f * static_cast<float>(l)));
+  if (Cannon* gun = cannon.get())
+    gun->shotsInSeries = eng::saturatingAdd(gun->shotsInSeries, eng::saturatingMul(3, level(eUpgrade::cannonCooling)));
   if (auto* bay = getComponent<BombBay>(); bay && playerPlane) bay->LoadBombs(playerPlane->loadoutID);
 }
 
@@ -128,13 +145,13 @@ void PlaneBody::AllUpgrades() {
   if (upgraded_) return;
   upgraded_ = true;
   hull = eng::Ref<Hull>(getComponent<Hull>());
-  turnSpeed += 5;
-  overdrive = static_cast<int>(static_cast<float>(overdrive) * 2.25f);
+  turnSpeed = eng::saturatingAdd(turnSpeed, 5);
+  overdrive = eng::truncToInt(static_cast<float>(overdrive) * 2.25f);
   climbAngle *= 1.5f;
-  if (hull) hull->armor += 5;
+  if (hull) hull->armor = eng::saturatingAdd(hull->armor, 5);
   if (auto* gun20 = object().getComponentInChildren<Cannon20mm>(true))
-    gun20->ammo = static_cast<int>(static_cast<float>(gun20->ammo) * 2.5f);
-  if (Cannon* gun = cannon.get()) gun->shotsInSeries += 15;
+    gun20->ammo = eng::truncToInt(static_cast<float>(gun20->ammo) * 2.5f);
+  if (Cannon* gun = cannon.get()) gun->shotsInSeries = eng::saturatingAdd(gun->shotsInSeries, 15);
 }
 
 void PlaneBody::SetKamikaze() {
@@ -146,6 +163,7 @@ void PlaneBody::SetKamikaze() {
 // ---------------------------------------------------------------- stick and throttle
 
 void PlaneBody::SetJoystick(float x, float y) {
+  if (!finiteInput(x, y, "SetJoystick")) return;
   if (pitch < 0 && transform().position().y > 800.0f) y = 1;
   if (pitch > 40 && y > 0) y = 0;
   if (pitch < -climbAngleAI && y < 0) y = 0;
@@ -153,14 +171,26 @@ void PlaneBody::SetJoystick(float x, float y) {
 }
 
 void PlaneBody::SetJoystickPlayer(float x, float y) {
+  if (!finiteInput(x, y, "SetJoystickPlayer")) return;
   if (y > 0 && pitch > 60) y = 0;
   if (pitch < -climbAngle && y < 0) y = 0;
   joystick = {x, y};
 }
 
-void PlaneBody::SetTrottle(float t) { newTrottle = eng::clamp(t, 0.4f, 2.0f); }
+void PlaneBody::SetTrottle(float t) {
+  if (!finiteInput(t, 0, "SetTrottle")) return;
+  newTrottle = eng::clamp(t, 0.4f, 2.0f);
+}
 
-void PlaneBody::SetMinTrottle(float t) { newTrottle = std::min(eng::clamp(t, 0.4f, 2.0f), newTrottle); }
+void PlaneBody::SetMinTrottle(float t) {
+  if (!finiteInput(t, 0, "SetMinTrottle")) return;
+  newTrottle = std::min(eng::clamp(t, 0.4f, 2.0f), newTrottle);
+}
+
+void PlaneBody::SetHeading(float h) {
+  if (!finiteInput(h, 0, "SetHeading")) return;
+  heading = h;
+}
 
 float PlaneBody::GetH() {
   const float now = static_cast<float>(eng::Time::time());
@@ -173,8 +203,15 @@ float PlaneBody::GetH() {
 }
 
 std::string PlaneBody::GetSpeedHeightText() {
-  const int kmh = static_cast<int>(speed * 3.6f);
-  const int h = static_cast<int>(GetH());
+  // A speed or height that is not a number is shown as 0 rather than as a garbage figure.
+  const auto whole = [](float v, const char* what) {
+    if (std::isfinite(v)) return eng::truncToInt(v);
+    eng::log::warnOnce(std::string("PlaneBody.text.") + what, "PlaneBody.GetSpeedHeightText: the {} {} is shown as 0",
+                       what, v);
+    return 0;
+  };
+  const int kmh = whole(speed * 3.6f, "speed");
+  const int h = whole(GetH(), "height");
   return std::to_string(kmh) + " km/h\n" + std::to_string(h) + " m";
 }
 
@@ -183,7 +220,7 @@ float PlaneBody::GetZoome() const { return zoom * std::max(1.0f, trottle - 1.0f)
 // ---------------------------------------------------------------- life cycle
 
 void PlaneBody::awake() {
-  maxSpeed = static_cast<int>(static_cast<float>(maxSpeed_kmh) * 1.16f / 3.6f);
+  maxSpeed = eng::truncToInt(static_cast<float>(maxSpeed_kmh) * 1.16f / 3.6f);
   if (eng::SceneObject* bone = mainBone.get()) {
     const auto childNamed = [&](std::string_view n) -> eng::Ref<eng::SceneObject> {
       for (eng::Transform* c : bone->transform().children())
@@ -214,7 +251,7 @@ void PlaneBody::awake() {
 void PlaneBody::start() { startTask(startupTask(), "startup"); }
 
 eng::Task PlaneBody::startupTask() {
-  if (missionOn) maxSpeed = static_cast<int>(static_cast<float>(std::min(150, maxSpeed)) * 0.9f);
+  if (missionOn) maxSpeed = eng::truncToInt(static_cast<float>(std::min(150, maxSpeed)) * 0.9f);
   eng::World* world = object().world();
   if (world) {
     // The bank is shown by a child that carries every visible part, so the plane's own
@@ -329,8 +366,8 @@ bool PlaneBody::fallDown(float dt) {
   return false;
 }
 
-void PlaneBody::show(std::string_view kind, eng::Vec3 at, eng::Vec3 velocity) const {
-  if (!kind.empty() && playEffect) playEffect(kind, at, velocity);
+void PlaneBody::show(eFX kind, eng::Vec3 at, eng::Vec3 velocity) const {
+  if (kind != eFX::none && playEffect) playEffect(kind, at, velocity);
 }
 
 void PlaneBody::Bum(eng::Collider* collider) {
@@ -339,7 +376,7 @@ void PlaneBody::Bum(eng::Collider* collider) {
   if (kamikaze && collider) {
     ExplodeKamikaze(collider);
   } else if (p.y < 5.0f) {
-    show("waterBigExplosion", eng::Vec3{p.x, 0, p.z}, eng::Vec3{});
+    show(eFX::waterBigExplosion, eng::Vec3{p.x, 0, p.z}, eng::Vec3{});
   } else {
     show(explGround, p, eng::Vec3{});
   }

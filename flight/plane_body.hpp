@@ -20,6 +20,7 @@
 #include "core/pilot.hpp"
 #include "engine/math/vec.hpp"
 #include "engine/scene/reflect.hpp"
+#include "flight/fx_manager.hpp"
 
 class Cannon;
 class Hull;
@@ -52,8 +53,8 @@ class PlaneBody : public eng::Component {
   std::vector<eng::Ref<eng::SceneObject>> wheels;     // hidden during missions
   std::vector<eng::Ref<eng::SceneObject>> flyWare;    // hidden outside missions
   std::vector<eng::Ref<eng::SceneObject>> rotorFast;  // blurred propeller discs, at most 4
-  std::string explHit;                                // effect kind when destroyed in the air, "" for none
-  std::string explGround;                             // effect kind when crashing into the ground, "" for none
+  eFX explHit = eFX::none;                            // effect when destroyed in the air
+  eFX explGround = eFX::none;                         // effect when crashing into the ground
   // Top speed in m/s. A live plane derives it from maxSpeed_kmh when it is created; a template
   // keeps the value it stores, which is what the sortie fuel of an unbuilt plane uses.
   int maxSpeed = 100;
@@ -73,7 +74,7 @@ class PlaneBody : public eng::Component {
   bool kamikaze = false;                                    // explodes on contact
   bool smoking = false;                                     // the damage smoke has started
   eng::Ref<Hull> hull;                                      // set when the plane joins the player's team
-  const PlayerPlane* playerPlane = nullptr;                 // owned record it was spawned from (not owned), or none
+  PlayerPlane* playerPlane = nullptr;  // owned record it was spawned from (not owned), or none; gets the mission's HP
   int cannonShootsThisStep = 0;                             // gun sounds started in the current frame
   float lastGetHTime = -1, lastGetH = 0;                    // cache of the height probe
   float timeTree = 0;                                       // next time the tree test may run
@@ -90,7 +91,7 @@ class PlaneBody : public eng::Component {
   static inline eng::Ref<PlaneBody> flownPlane;
   // Shows an effect kind at a world point moving with a velocity (m/s); installed by the
   // effect pool. Without it effects are skipped.
-  using EffectFn = std::function<void(std::string_view kind, eng::Vec3 at, eng::Vec3 velocity)>;
+  using EffectFn = std::function<void(eFX kind, eng::Vec3 at, eng::Vec3 velocity)>;
   static inline EffectFn playEffect;
   // Clears the statics above so tests do not depend on their order.
   static void resetStatics();
@@ -118,6 +119,11 @@ class PlaneBody : public eng::Component {
   [[nodiscard]] bool IsKamikaze() const { return kamikaze; }
   // The first rear gun, or none.
   [[nodiscard]] Cannon* GetBackCannonAimingAtTarget(const Hull* h) const;
+  // The main gun fires at a world point (y of -10 or less: along the muzzle); true when a shot
+  // left. Filled in when the weapons arrive.
+  bool Shoot(eng::Vec3 aimPos);
+  // Every rear gun fires at a world point; true when one fired. Filled in with the weapons.
+  bool ShootBackCannons(eng::Vec3 point);
   // At most two gun sounds start per plane and frame.
   [[nodiscard]] bool CanPlayCannonShoot() const { return cannonShootsThisStep < 2; }
   void OnPlayCannonShoot() { ++cannonShootsThisStep; }
@@ -133,7 +139,7 @@ class PlaneBody : public eng::Component {
   // "SetKamikaze": the plane explodes on contact and wears the kamikaze livery.
   void SetKamikaze();
   // "SetHeading": heading in degrees.
-  void SetHeading(float h) { heading = h; }
+  void SetHeading(float h);
   // Starts the damage smoke (once).
   void Smoke() { smoking = true; }
 
@@ -142,7 +148,8 @@ class PlaneBody : public eng::Component {
   void SetJoystick(float x, float y);
   // Stick with the player's limits.
   void SetJoystickPlayer(float x, float y);
-  // Requested throttle, clamped to 0.4 .. 2; SetMinTrottle only lowers the request.
+  // Requested throttle, clamped to 0.4 .. 2; SetMinTrottle only lowers the request. These, the
+  // stick and SetHeading ignore numbers that are not finite (one warning per operation).
   void SetTrottle(float t);
   void SetMinTrottle(float t);
   [[nodiscard]] float GetTrottle() const { return trottle; }
@@ -153,7 +160,7 @@ class PlaneBody : public eng::Component {
   // every 0.1 s.
   [[nodiscard]] float GetH();
   void ResetGetH() { lastGetHTime = -1; }
-  // "<km/h> km/h\n<height> m", whole numbers.
+  // "<km/h> km/h\n<height> m", whole numbers (truncated; a value that is not finite shows 0).
   [[nodiscard]] std::string GetSpeedHeightText();
   // Chase-camera distance, longer while boosting.
   [[nodiscard]] float GetZoome() const;
@@ -173,6 +180,6 @@ class PlaneBody : public eng::Component {
   void contactChecks(float dt);
   void rotate(float dt);
   [[nodiscard]] bool fallDown(float dt);
-  void show(std::string_view kind, eng::Vec3 at, eng::Vec3 velocity) const;
+  void show(eFX kind, eng::Vec3 at, eng::Vec3 velocity) const;
   bool upgraded_ = false;
 };

@@ -18,6 +18,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # layout and static checks
   clang-format clang-tidy
+  # fuzzing: clang, libFuzzer and the sanitizer runtimes, llvm-symbolizer for readable stacks
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -78,16 +78,38 @@ void ControllerInput::start() {
 void ControllerInput::BindNow() {
   auto player = std::make_shared<eng::InputPlayer>(playerId);
   auto& res = eng::Resources::current();
-  auto map = res.exists<eng::TextAsset>(actionMapPath) ? res.load<eng::TextAsset>(actionMapPath) : nullptr;
-  std::string error;
-  if (!map) {
-    eng::log::error("ControllerInput: action map {} not found", actionMapPath);
-  } else if (!player->loadActionMap(map->text, &error)) {
-    eng::log::error("ControllerInput: action map {}: {}", actionMapPath, error);
+  const auto loadMap = [&](const std::string& path) {
+    auto map = res.exists<eng::TextAsset>(path) ? res.load<eng::TextAsset>(path) : nullptr;
+    std::string error;
+    if (!map) {
+      eng::log::error("ControllerInput: action map {} not found", path);
+    } else if (!player->loadActionMap(map->text, &error)) {
+      eng::log::error("ControllerInput: action map {}: {}", path, error);
+    } else {
+      return true;
+    }
+    return false;
+  };
+  // A template pointing at a missing or damaged map still gets the game's own bindings.
+  bool mapLoaded = loadMap(actionMapPath);
+  if (!mapLoaded && actionMapPath != kDefaultActionMap) {
+    eng::log::warn("ControllerInput: using the default action map {}", kDefaultActionMap);
+    mapLoaded = loadMap(std::string(kDefaultActionMap));
   }
-  const std::string remaps = eng::prefs::plain().getString(kRemapsKey);
-  if (!remaps.empty() && !player->applyRemaps(remaps))
-    eng::log::warn("ControllerInput: stored remaps are not readable; using the defaults");
+  auto& prefs = eng::prefs::plain();
+  const std::string remaps = prefs.getString(kRemapsKey);
+  if (!remaps.empty()) {
+    int faults = 0;
+    const bool readable = player->applyRemaps(remaps, &faults);
+    if (!readable) eng::log::warn("ControllerInput: stored remaps are not readable; using the defaults");
+    // What could not be read is written back without it (and a clamped sign as it was taken),
+    // so that a damaged value is reported once and not at every start. Without an action map
+    // the remaps stay as they are: nothing could be checked against it.
+    if (mapLoaded && (!readable || faults > 0)) {
+      prefs.setString(kRemapsKey, player->remapsText());
+      (void)prefs.save();
+    }
+  }
   // The player knows actions by name; keep where each member of eAction sits in its map.
   for (int i = 0; i < kActionCount; ++i) actionIndex_[static_cast<std::size_t>(i)] = player->actionIndex(kActionNames[i]);
   rplayer = std::move(player);
@@ -411,7 +433,7 @@ std::string ControllerInput::TranslateControlKeyName(std::string_view keyname) {
     std::string part = piece;
     if (!piece.empty() && Trl::Has(key)) {
       part = Trl::Get(key);
-      if (piece.front() == ' ') part = " " + part;
+      if (piece.front() == ' ') part.insert(0, 1, ' ');
       if (piece.back() == ' ') part += " ";
     }
     if (!out.empty()) out += "+";

@@ -52,8 +52,11 @@ class ControllerInput : public eng::Component {
   // Plain-preferences key of the player's remaps (JSON written by InputPlayer::remapsText).
   static constexpr std::string_view kRemapsKey = "ControllerInput_Remaps";
 
+  // The game's action map, used when the template's own is missing or unreadable.
+  static constexpr std::string_view kDefaultActionMap = "INPUT/ActionMap";
+
   // ---- content settings ----
-  std::string actionMapPath = "INPUT/ActionMap";  // text resource with the action map
+  std::string actionMapPath = std::string(kDefaultActionMap);  // text resource with the action map
 
   // ---- state ----
   bool isEnabled = true;
@@ -175,7 +178,9 @@ class ControllerInput : public eng::Component {
   void update() override;
   void onDestroy() override;
   // The binding step (run by the start task two frames after start): player, remapping screen,
-  // translations, JoystickUI and mouse steering.
+  // translations, JoystickUI and mouse steering. It always binds: an action map that is
+  // missing or unreadable falls back to kDefaultActionMap, and stored remaps that cannot be
+  // read are reported, left out and written back without them.
   void BindNow();
 
  private:

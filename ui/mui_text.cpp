@@ -1,8 +1,10 @@
 #include "ui/mui_text.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/mui_data.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/scene/world.hpp"
 #include "ui/mui_util.hpp"
 
@@ -201,10 +203,13 @@ std::u32string TextSize::wrapLine(std::u32string_view s, float w, bool justifyLi
 std::u32string TextSize::JustifyLine(std::vector<std::u32string> words, float wordsWidth, float w) {
   if (words.empty()) return {};
   const float space = GetCharWidth(U' ');
+  // A width that is not finite (or absurdly wide) must not ask for billions of blanks: no
+  // line of the interface is justified with more than this many.
+  constexpr int kMaxSpaces = 4096;
   int n = 0;
-  if (space > 0 && w - wordsWidth >= space) {
-    const float q = (w - wordsWidth) / space;
-    n = static_cast<int>(q);
+  if (space > 0 && std::isfinite(w - wordsWidth) && w - wordsWidth >= space) {
+    const float q = std::min((w - wordsWidth) / space, static_cast<float>(kMaxSpaces));
+    n = eng::truncToInt(q);
     if (q - static_cast<float>(n) > 0.5f) ++n;  // exactly half a space rounds down
   }
   if (words.size() == 1) {

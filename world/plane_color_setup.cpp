@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "core/text_rules.hpp"
+#include "engine/math/mathf.hpp"
 
 const std::map<int, int>& PlaneColorSetup::restrictedDecalsQuarnel() {
   static const std::map<int, int> kMap{{8, 1},   {9, 11},  {10, 6},  {13, 2}, {15, 14},
@@ -35,7 +36,7 @@ std::string PlaneColorSetup::RGBA2Hex(const eng::Color& c) {
   for (float channel : {c.r, c.g, c.b, c.a}) {
     // Single precision and a cut toward zero, as the saves were always written.
     const float scaled = channel * 255.0f;
-    const int b = std::clamp(static_cast<int>(scaled), 0, 255);
+    const int b = std::clamp(eng::truncToInt(scaled), 0, 255);
     out += GetHex(b / 16);
     out += GetHex(b % 16);
   }

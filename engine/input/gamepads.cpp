@@ -11,6 +11,7 @@
 #include "engine/app/engine.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/raw_input.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/scene/world.hpp"
 
 namespace eng {
@@ -39,8 +40,9 @@ void describe(GamepadState& pad) {
   }
 }
 
+// A level that is not a number gives a still motor.
 Uint16 motorWord(float level) {
-  return static_cast<Uint16>(std::lround(std::clamp(level, 0.f, 1.f) * 65535.f));
+  return static_cast<Uint16>(eng::truncToInt(std::round(eng::clamp01(level) * 65535.f)));
 }
 
 // Sends both motors' current levels; SDL runs them together for the longest time left.
@@ -50,7 +52,8 @@ void applyRumble(GamepadState& pad, double now) {
   double left = 0;
   for (int m = 0; m < 2; ++m)
     if (pad.motorLevel[static_cast<std::size_t>(m)] > 0) left = std::max(left, pad.motorUntil[static_cast<std::size_t>(m)] - now);
-  const auto ms = static_cast<Uint32>(std::max(0.0, std::ceil(left * 1000.0)));
+  // An endless or NaN duration gives the longest (or no) rumble SDL can be asked for.
+  const auto ms = eng::saturatingTrunc<Uint32>(std::ceil(left * 1000.0));
   SDL_GameControllerRumble(c, motorWord(pad.motorLevel[0]), motorWord(pad.motorLevel[1]), ms);
 }
 

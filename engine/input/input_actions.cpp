@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/input/raw_input.hpp"
+#include "engine/platform/json.hpp"
 
 namespace eng {
 namespace {
@@ -32,6 +34,41 @@ std::string_view controllerName(InputControllerType t) {
 
 // Beyond this a stick or trigger counts as pushed when it drives a button action.
 constexpr float kButtonThreshold = 0.5f;
+
+// Reads an optional text field into `out` (left alone when the field is missing). False when
+// the field is there but holds something other than a text.
+bool textField(const nlohmann::json& o, const char* key, std::string& out) {
+  const auto it = o.find(key);
+  if (it == o.end()) return true;
+  if (!it->is_string()) return false;
+  out = it->get<std::string>();
+  return true;
+}
+
+// An optional list field: the list, an empty list when the field is missing, null when the
+// field holds something else.
+const nlohmann::json* listField(const nlohmann::json& o, const char* key) {
+  static const nlohmann::json empty = nlohmann::json::array();
+  const auto it = o.find(key);
+  if (it == o.end()) return &empty;
+  return it->is_array() ? &*it : nullptr;
+}
+
+// The direction a binding gives its action, 1 or -1 (1 when not given). Another number still
+// says a direction: it is brought to 1 or -1 by its sign (0 to 1), with a warning added to
+// `warnings`. Null when "sign" is not a number.
+std::optional<int> readSign(const nlohmann::json& b, const std::string& where, std::vector<std::string>& warnings) {
+  const auto it = b.find("sign");
+  if (it == b.end()) return 1;
+  if (!it->is_number()) return std::nullopt;
+  // Compared as a double: every JSON number converts without undefined behaviour.
+  const double v = it->get<double>();
+  if (std::isnan(v)) return std::nullopt;
+  if (v == 1.0 || v == -1.0) return v < 0 ? -1 : 1;
+  const int taken = v < 0 ? -1 : 1;
+  warnings.push_back(fmt::format("{}: \"sign\" {} is not 1 or -1; {} is used", where, json::dump(*it), taken));
+  return taken;
+}
 
 }  // namespace
 
@@ -83,19 +120,27 @@ bool InputPlayer::loadActionMap(std::string_view text, std::string* error) {
     if (error) *error = std::move(why);
     return false;
   };
-  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return fail("the action map is not a JSON object");
+  const auto parsed = json::parse(text);
+  if (!parsed || !parsed->is_object()) return fail("the action map is not a JSON object");
+  const nlohmann::json& j = *parsed;
+  const nlohmann::json* actionList = listField(j, "actions");
+  if (!actionList) return fail("\"actions\" is not a list");
   std::vector<InputAction> actions;
-  for (const auto& a : j.value("actions", nlohmann::json::array())) {
+  for (const auto& a : *actionList) {
+    const std::string where = "action " + std::to_string(actions.size());
+    if (!a.is_object()) return fail(where + " is not an object");
     InputAction act;
-    act.name = a.value("name", "");
+    std::string kind = "button";
+    if (!textField(a, "name", act.name)) return fail(where + ": \"name\" is not a text");
     if (act.name.empty()) return fail("an action without a name");
-    const std::string kind = a.value("kind", "button");
+    if (!textField(a, "kind", kind)) return fail("action " + act.name + ": \"kind\" is not a text");
     if (kind != "axis" && kind != "button") return fail("action " + act.name + ": unknown kind " + kind);
     act.kind = kind == "axis" ? InputActionKind::Axis : InputActionKind::Button;
-    act.descriptiveName = a.value("display", act.name);
-    act.positiveName = a.value("positive", "");
-    act.negativeName = a.value("negative", "");
+    act.descriptiveName = act.name;
+    for (const auto& [key, field] : {std::pair<const char*, std::string*>{"display", &act.descriptiveName},
+                                     {"positive", &act.positiveName},
+                                     {"negative", &act.negativeName}})
+      if (!textField(a, key, *field)) return fail("action " + act.name + ": \"" + key + "\" is not a text");
     actions.push_back(std::move(act));
   }
   auto indexIn = [&](std::string_view name) {
@@ -103,29 +148,48 @@ bool InputPlayer::loadActionMap(std::string_view text, std::string* error) {
       if (actions[i].name == name) return static_cast<int>(i);
     return -1;
   };
+  const nlohmann::json* mapList = listField(j, "maps");
+  if (!mapList) return fail("\"maps\" is not a list");
   std::vector<InputMap> maps;
-  for (const auto& m : j.value("maps", nlohmann::json::array())) {
+  // Numbers brought into range are reported once the whole map has loaded.
+  std::vector<std::string> warnings;
+  for (const auto& m : *mapList) {
+    const std::string where = "map " + std::to_string(maps.size());
+    if (!m.is_object()) return fail(where + " is not an object");
     InputMap map;
-    map.name = m.value("name", "");
-    const auto type = controllerFromName(m.value("controller", ""));
+    std::string controller;
+    if (!textField(m, "name", map.name)) return fail(where + ": \"name\" is not a text");
+    if (!textField(m, "controller", controller)) return fail("map " + map.name + ": \"controller\" is not a text");
+    const auto type = controllerFromName(controller);
     if (!type) return fail("map " + map.name + ": unknown controller");
     map.controllerType = *type;
-    map.enabled = m.value("enabled", true);
-    for (const auto& b : m.value("bindings", nlohmann::json::array())) {
+    if (const auto it = m.find("enabled"); it != m.end()) {
+      if (!it->is_boolean()) return fail("map " + map.name + ": \"enabled\" is not true or false");
+      map.enabled = it->get<bool>();
+    }
+    const nlohmann::json* bindingList = listField(m, "bindings");
+    if (!bindingList) return fail("map " + map.name + ": \"bindings\" is not a list");
+    for (const auto& b : *bindingList) {
+      const std::string at = "map " + map.name + ", binding " + std::to_string(map.bindings.size());
+      if (!b.is_object()) return fail(at + " is not an object");
       InputBinding bind;
-      const std::string actionName = b.value("action", "");
+      std::string actionName, element;
+      if (!textField(b, "action", actionName)) return fail(at + ": \"action\" is not a text");
       bind.action = indexIn(actionName);
       if (bind.action < 0) return fail("map " + map.name + ": unknown action " + actionName);
       bind.controllerType = *type;
-      const std::string element = b.value("element", "");
+      if (!textField(b, "element", element)) return fail(at + ": \"element\" is not a text");
       const auto id = inputElementFromName(*type, element);
       if (!id) return fail("map " + map.name + ": unknown element " + element);
       bind.elementId = *id;
-      bind.sign = b.value("sign", 1) < 0 ? -1 : 1;
+      const auto sign = readSign(b, at, warnings);
+      if (!sign) return fail(at + ": \"sign\" is not a number");
+      bind.sign = *sign;
       map.bindings.push_back(bind);
     }
     maps.push_back(std::move(map));
   }
+  for (const std::string& w : warnings) log::warn("InputPlayer: action map, {}", w);
   actions_ = std::move(actions);
   maps_ = maps;
   defaults_ = std::move(maps);
@@ -267,31 +331,103 @@ std::string InputPlayer::remapsText() const {
                       {"sign", b.sign}});
     out[map.name] = {{"controller", controllerName(map.controllerType)}, {"bindings", list}};
   }
-  return out.dump();
+  // Names come from the action map, which may hold bytes that are not UTF-8.
+  return json::dump(out);
 }
 
-bool InputPlayer::applyRemaps(std::string_view text) {
-  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return false;
-  for (InputMap& map : maps_) {
-    auto it = j.find(map.name);
-    if (it == j.end() || !it->is_object()) continue;
-    std::vector<InputBinding> bindings;
-    bool ok = true;
-    for (const auto& b : it->value("bindings", nlohmann::json::array())) {
-      if (!b.is_object()) { ok = false; break; }
-      InputBinding bind;
-      bind.action = actionIndex(b.value("action", ""));
-      const auto id = inputElementFromName(map.controllerType, b.value("element", ""));
-      if (bind.action < 0 || !id) { ok = false; break; }
-      bind.controllerType = map.controllerType;
-      bind.elementId = *id;
-      bind.sign = b.value("sign", 1) < 0 ? -1 : 1;
-      bindings.push_back(bind);
-    }
-    // A map whose stored remaps no longer fit the action map keeps its defaults.
-    if (ok) map.bindings = std::move(bindings);
+std::optional<std::vector<InputBinding>> InputPlayer::readRemappedMap(const InputMap& defaults,
+                                                                       const nlohmann::json& entry, std::string& why,
+                                                                       int& clamped) const {
+  clamped = 0;
+  if (!entry.is_object()) {
+    why = "it is not an object";
+    return std::nullopt;
   }
+  std::string controller(controllerName(defaults.controllerType));
+  if (!textField(entry, "controller", controller)) {
+    why = "\"controller\" is not a text";
+    return std::nullopt;
+  }
+  if (controller != controllerName(defaults.controllerType)) {
+    why = "it is for another controller";
+    return std::nullopt;
+  }
+  const auto it = entry.find("bindings");
+  if (it == entry.end() || !it->is_array()) {
+    why = "\"bindings\" is not a list";
+    return std::nullopt;
+  }
+  std::vector<InputBinding> bindings;
+  std::vector<std::string> warnings;
+  for (const auto& b : *it) {
+    const std::size_t i = bindings.size();
+    const std::string at = "binding " + std::to_string(i);
+    if (!b.is_object()) {
+      why = at + " is not an object";
+      return std::nullopt;
+    }
+    std::string actionName, element;
+    if (!textField(b, "action", actionName)) {
+      why = at + ": \"action\" is not a text";
+      return std::nullopt;
+    }
+    if (!textField(b, "element", element)) {
+      why = at + ": \"element\" is not a text";
+      return std::nullopt;
+    }
+    InputBinding bind;
+    bind.action = actionIndex(actionName);
+    const auto id = inputElementFromName(defaults.controllerType, element);
+    if (bind.action < 0 || !id) {
+      why = at + " no longer fits the action map";
+      return std::nullopt;
+    }
+    const auto sign = readSign(b, at, warnings);
+    if (!sign) {
+      why = at + ": \"sign\" is not a number";
+      return std::nullopt;
+    }
+    bind.controllerType = defaults.controllerType;
+    bind.elementId = *id;
+    bind.sign = *sign;
+    bindings.push_back(bind);
+  }
+  for (const std::string& w : warnings) log::warn("InputPlayer: stored remaps of map \"{}\", {}", defaults.name, w);
+  clamped = static_cast<int>(warnings.size());
+  return bindings;
+}
+
+bool InputPlayer::applyRemaps(std::string_view text, int* faults) {
+  if (faults) *faults = 0;
+  const auto parsed = json::parse(text);
+  if (!parsed || !parsed->is_object()) return false;
+  const nlohmann::json& j = *parsed;
+  int bad = 0;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& name = it.key();
+    const auto isMap = [&name](const InputMap& m) { return m.name == name; };
+    if (std::none_of(maps_.begin(), maps_.end(), isMap)) {
+      log::warn("InputPlayer: stored remaps name the map \"{}\", which the action map does not have; dropped", name);
+      ++bad;
+    }
+  }
+  for (std::size_t m = 0; m < maps_.size() && m < defaults_.size(); ++m) {
+    InputMap& map = maps_[m];
+    const auto it = j.find(map.name);
+    if (it == j.end()) continue;
+    std::string why;
+    int clamped = 0;
+    if (auto bindings = readRemappedMap(defaults_[m], *it, why, clamped)) {
+      map.bindings = std::move(*bindings);
+      bad += clamped;
+    } else {
+      // A map whose stored remaps are unreadable stays as it is (at binding: its defaults).
+      log::warn("InputPlayer: stored remaps of map \"{}\" are not readable ({}); the map keeps its bindings",
+                map.name, why);
+      ++bad;
+    }
+  }
+  if (faults) *faults = bad;
   return true;
 }
 

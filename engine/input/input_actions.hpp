@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/input/gamepads.hpp"
 
 namespace eng {
@@ -65,7 +67,9 @@ class InputPlayer {
   explicit InputPlayer(int id) : id_(id) {}
 
   // Replaces actions and maps with those of the action map text. False, with the reason in
-  // `error`, on bad JSON, an unknown action, controller or element; nothing changes then.
+  // `error`, on bad JSON, a field of the wrong type, an unknown action, kind, controller or
+  // element; nothing changes then. A "sign" other than 1 or -1 is taken by its sign, with a
+  // warning. Never throws.
   [[nodiscard]] bool loadActionMap(std::string_view json, std::string* error = nullptr);
 
   [[nodiscard]] int id() const { return id_; }
@@ -100,9 +104,13 @@ class InputPlayer {
   void resetToDefaults();
   // The maps that differ from the defaults, as JSON text (empty object when none).
   [[nodiscard]] std::string remapsText() const;
-  // Applies remaps written by remapsText. Unknown maps and bad entries are skipped; false when
-  // the text is not JSON.
-  bool applyRemaps(std::string_view text);
+  // Applies remaps written by remapsText. Each map's entry loads whole or not at all: an entry
+  // that is unreadable (a wrong type, an element or action that does not fit the action map)
+  // leaves that map as it was (its defaults, when the player was just loaded), and an entry
+  // naming a map the player lacks is dropped, each with one warning. A "sign" other than 1 or
+  // -1 is taken by its sign, with a warning. `faults` counts the warnings. False, changing
+  // nothing, when the text is not a JSON object. Never throws.
+  bool applyRemaps(std::string_view text, int* faults = nullptr);
 
   // Reads this frame's actions; later calls in the same frame do nothing. Queries call it, and
   // the owner calls it every frame so that axis crossings are seen in the frame they happen.
@@ -120,6 +128,11 @@ class InputPlayer {
     InputControllerType source = InputControllerType::Keyboard;
   };
   [[nodiscard]] float bindingValue(const InputBinding& b, bool& pressedNow) const;
+  // The bindings a stored remap entry gives the map with these defaults; null, with the reason
+  // in `why`, when the entry is unreadable. `clamped` counts the signs brought into range.
+  [[nodiscard]] std::optional<std::vector<InputBinding>> readRemappedMap(const InputMap& defaults,
+                                                                         const nlohmann::json& entry, std::string& why,
+                                                                         int& clamped) const;
 
   int id_ = 0;
   std::vector<InputAction> actions_;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "engine/app/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/input/gamepads.hpp"
 #include "engine/scene/world.hpp"
 
 namespace eng {
@@ -31,17 +33,40 @@ std::string_view nextWord(std::string_view& s) {
   return w;
 }
 
+// A finite number: "inf" and "nan", which from_chars accepts, are bad numbers in a script.
 bool parseFloat(std::string_view w, float& out) {
   if (w.empty()) return false;
   if (w.front() == '+') w.remove_prefix(1);
   auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
-  return ec == std::errc() && p == w.data() + w.size();
+  return ec == std::errc() && p == w.data() + w.size() && std::isfinite(out);
 }
 
 bool parseInt(std::string_view w, std::int64_t& out) {
   if (w.empty()) return false;
   auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
   return ec == std::errc() && p == w.data() + w.size();
+}
+
+// Controller types as gamepads.hpp numbers them: 0 unknown up to 13 Joy-Con pair.
+constexpr int kControllerTypeCount = 14;
+
+// The standard-layout element id of a name ("A", "LeftStickY"), or -1.
+int padElementId(std::string_view name) {
+  for (int id = 0; id < kPadButtonCount; ++id)
+    if (Gamepads::elementName(id) == name) return id;
+  for (int id = kAxisElementBase; id < kAxisElementBase + kPadAxisCount; ++id)
+    if (Gamepads::elementName(id) == name) return id;
+  return -1;
+}
+
+// Triggers rest at 0 and only pull one way; sticks go both ways.
+bool isTrigger(int axis) { return axis >= 4; }
+
+InputEvent padEvent(InputEventKind kind, int pad) {
+  InputEvent e;
+  e.kind = kind;
+  e.device = ScriptedInputSource::padDevice(pad);
+  return e;
 }
 
 }  // namespace
@@ -136,6 +161,29 @@ void ScriptedInputSource::lostFocus() {
   InputEvent e;
   e.kind = InputEventKind::FocusLost;
   pending_.push_back(e);
+}
+
+void ScriptedInputSource::padAdd(int pad, int controllerType) {
+  InputEvent e = padEvent(InputEventKind::ControllerAdded, pad);
+  e.text = fmt::format("Scripted pad {}", pad);
+  e.control = controllerType;
+  pending_.push_back(std::move(e));
+}
+
+void ScriptedInputSource::padRemove(int pad) { pending_.push_back(padEvent(InputEventKind::ControllerRemoved, pad)); }
+
+void ScriptedInputSource::padButton(int pad, int button, bool down) {
+  InputEvent e = padEvent(InputEventKind::ControllerButton, pad);
+  e.control = button;
+  e.value = down ? 1.0f : 0.0f;
+  pending_.push_back(std::move(e));
+}
+
+void ScriptedInputSource::padAxis(int pad, int axis, float value) {
+  InputEvent e = padEvent(InputEventKind::ControllerAxis, pad);
+  e.control = axis;
+  e.value = value;
+  pending_.push_back(std::move(e));
 }
 
 void ScriptedInputSource::push(InputEvent e) { pending_.push_back(std::move(e)); }
@@ -294,6 +342,42 @@ bool ScriptedInputSource::loadScriptText(std::string_view text, std::string_view
       if (!wantCount({3}, "<x> <y> <z>") || !numbers(0)) continue;
       e.kind = InputEventKind::Acceleration;
       e.acceleration = {nums[0], nums[1], nums[2]};
+    } else if (command == "pad_add") {
+      int type = 0;
+      if (!wantCount({1, 2}, "<pad> [<controller type>]") || !smallIndex(args[0], "pad", kPadCount, index) ||
+          (args.size() > 1 && !smallIndex(args[1], "controller type", kControllerTypeCount, type)))
+        continue;
+      e = padEvent(InputEventKind::ControllerAdded, index);
+      e.text = fmt::format("Scripted pad {}", index);
+      e.control = type;
+    } else if (command == "pad_remove") {
+      if (!wantCount({1}, "<pad>") || !smallIndex(args[0], "pad", kPadCount, index)) continue;
+      e = padEvent(InputEventKind::ControllerRemoved, index);
+    } else if (command == "pad_button" || command == "pad_axis") {
+      const bool button = command == "pad_button";
+      if (!wantCount({3}, button ? "<pad> <element> <0|1>" : "<pad> <element> <value>") ||
+          !smallIndex(args[0], "pad", kPadCount, index))
+        continue;
+      const int element = padElementId(args[1]);
+      const bool isButton = element >= 0 && element < kPadButtonCount;
+      if (element < 0 || isButton != button) {
+        fail(fmt::format("bad {} element \"{}\"", button ? "button" : "axis", args[1]));
+        continue;
+      }
+      if (!numbers(2)) continue;
+      const float v = nums[0];
+      if (button && v != 0 && v != 1) {
+        fail(fmt::format("a button is 0 or 1, not \"{}\"", args[2]));
+        continue;
+      }
+      const int axis = element - kAxisElementBase;
+      if (!button && (v > 1 || v < (isTrigger(axis) ? 0.0f : -1.0f))) {
+        fail(fmt::format("{} takes {}, not \"{}\"", args[1], isTrigger(axis) ? "0..1" : "-1..1", args[2]));
+        continue;
+      }
+      e = padEvent(button ? InputEventKind::ControllerButton : InputEventKind::ControllerAxis, index);
+      e.control = button ? element : axis;
+      e.value = v;
     } else if (command == "quit") {
       if (!wantCount({0}, "no arguments")) continue;
       p.s.quit = true;

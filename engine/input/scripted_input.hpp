@@ -14,8 +14,16 @@
 //   key_down <Key>                   key_up <Key>                       (names as in keys.hpp)
 //   text <text to the end of the line; \n, \b, \t and \\ are escapes>
 //   accel <x> <y> <z>                quit
+//   pad_add <pad> [<controller type>]                pad_remove <pad>
+//   pad_button <pad> <element> <0|1>                  pad_axis <pad> <element> <value>
 // Positions are pixels with the origin at the bottom-left; wheel notches > 0 are away from the
 // user; accelerations in g.
+//
+// Pads are virtual game controllers named by a small number (0-15): their events go through the
+// raw input's controller events like a real pad's, from a device id of their own (padDevice).
+// Controller types are numbered as in gamepads.hpp (0 unknown when left out); elements are named
+// as there ("A", "DpadDown", "LeftStickY"): buttons take 0 or 1, sticks -1..1 with y up, the
+// triggers 0..1.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +61,19 @@ class ScriptedInputSource final : public InputSource {
   // The device's acceleration in g from now on; the accelerometer reads as available after.
   void setAccelerometer(Vec3 g);
   void lostFocus();
-  // Any event, for what the helpers above do not cover (controllers).
+  // Virtual pads (see the top of this file). A pad's controller type rides in the added
+  // event's `control`; `button` and `axis` are the standard-layout numbers of gamepads.hpp (an
+  // axis counted from 0, not from kAxisElementBase).
+  void padAdd(int pad, int controllerType = 0);
+  void padRemove(int pad);
+  void padButton(int pad, int button, bool down);
+  void padAxis(int pad, int axis, float value);
+  // The device id a virtual pad's events carry: far above the instance ids real pads get.
+  [[nodiscard]] static std::int64_t padDevice(int pad) { return kPadDeviceBase + pad; }
+  static constexpr int kPadCount = 16;
+  static constexpr std::int64_t kPadDeviceBase = 1 << 24;
+
+  // Any event, for what the helpers above do not cover.
   void push(InputEvent e);
 
   void setMousePresent(bool present) { mousePresent_ = present; }

@@ -108,7 +108,8 @@ struct Color32 {
   [[nodiscard]] static constexpr std::uint8_t toByte(float v) {
     if (!(v > 0.0f)) return 0;  // also NaN
     if (v >= 1.0f) return 255;
-    return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
+    // v is in (0, 1) here, where adding a half and truncating is the nearest byte.
+    return static_cast<std::uint8_t>(v * 255.0f + 0.5f);  // NOLINT(bugprone-incorrect-roundings)
   }
 };
 

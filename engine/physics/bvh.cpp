@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/math/mathf.hpp"
+
 namespace eng {
 namespace {
 
@@ -67,7 +69,8 @@ void Bvh::buildNode(std::uint32_t node, std::uint32_t first, std::uint32_t count
   int bestSplit = -1;
   const float scale = span > 0.0f ? kBins / span : 0.0f;
   auto binOf = [&](const BuildPrim& p) {
-    const int b = static_cast<int>((axisOf(p.centroid, axis) - lo) * scale);
+    // A mesh with NaN or huge coordinates still gets a bin (the first or last).
+    const int b = truncToInt((axisOf(p.centroid, axis) - lo) * scale);
     return b < 0 ? 0 : (b >= kBins ? kBins - 1 : b);
   };
   if (span > 0.0f && depth < kSahDepth) {

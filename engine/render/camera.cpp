@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/math/mathf.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/render/render_pipeline.hpp"
 
@@ -73,8 +74,9 @@ Rect Camera::pixelRect() const {
   return Rect::fromMinMax(x0, y0, std::max(x0, x1), std::max(y0, y1));
 }
 
-int Camera::pixelWidth() const { return static_cast<int>(std::lround(pixelRect().width)); }
-int Camera::pixelHeight() const { return static_cast<int>(std::lround(pixelRect().height)); }
+// Half-way sizes round away from zero, as they always have (roundToInt would round to even).
+int Camera::pixelWidth() const { return truncToInt(std::round(pixelRect().width)); }
+int Camera::pixelHeight() const { return truncToInt(std::round(pixelRect().height)); }
 
 float Camera::aspect() const {
   const Rect r = pixelRect();

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "engine/core/log.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/gpu_release.hpp"
 #include "engine/render/material.hpp"
@@ -397,7 +398,7 @@ struct GlRenderBackend::Impl {
           if (auto it = f ? f->find(u.name) : decltype(f->end()){}; f && it != f->end()) v = it->second;
           else if (Shader::hasGlobal(u.name)) v = Shader::getGlobalFloat(u.name);
           if (u.type == GL_FLOAT) glUniform1f(u.location, v);
-          else glUniform1i(u.location, static_cast<GLint>(v));
+          else glUniform1i(u.location, truncToInt(v));
           break;
         }
         case GL_FLOAT_VEC2:
@@ -550,8 +551,9 @@ void GlRenderBackend::executePass(const CameraPass& pass) {
   auto& d = *impl_;
   int w = 0, h = 0;
   d.bindTarget(pass.target, w, h);
-  const GLint vx = static_cast<GLint>(pass.viewport.x), vy = static_cast<GLint>(pass.viewport.y);
-  const GLsizei vw = static_cast<GLsizei>(pass.viewport.width), vh = static_cast<GLsizei>(pass.viewport.height);
+  // The rectangle comes from content (camera rectangles), so it may hold anything.
+  const GLint vx = truncToInt(pass.viewport.x), vy = truncToInt(pass.viewport.y);
+  const GLsizei vw = std::max(0, truncToInt(pass.viewport.width)), vh = std::max(0, truncToInt(pass.viewport.height));
   glViewport(vx, vy, vw, vh);
   if (pass.clearColor || pass.clearDepth) {
     // Clears honour the scissor box only, so limit them to the camera's rectangle.

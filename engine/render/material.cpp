@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -27,6 +28,19 @@ std::string trim(std::string_view s) {
   while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
   while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
   return std::string(s.substr(a, b - a));
+}
+
+// A whole number of a shader's header (queue, level, array size); anything else keeps
+// `fallback`, with a warning naming the text.
+int headerInt(const std::string& text, int fallback) {
+  int v = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc() || ptr != end) {
+    eng::log::warn("Shader header: \"{}\" is not a whole number", text);
+    return fallback;
+  }
+  return v;
 }
 
 struct Globals {
@@ -124,7 +138,7 @@ void Shader::parseHeader() {
     const std::string value = trim(std::string_view(body).substr(colon + 1));
     const std::string lv = lower(value);
     if (key == "queue") {
-      queue_ = std::atoi(value.c_str());
+      queue_ = headerInt(value, queue_);
     } else if (key == "blend") {
       blend_ = lv == "alpha" ? BlendMode::Alpha : lv == "additive" ? BlendMode::Additive : BlendMode::Off;
     } else if (key == "zwrite") {
@@ -133,7 +147,7 @@ void Shader::parseHeader() {
     } else if (key == "cull") {
       cullBack_ = lv != "off";
     } else if (key == "level") {
-      level_ = std::atoi(value.c_str());
+      level_ = headerInt(value, level_);
     } else if (key == "fallback") {
       fallback_ = value;
     }
@@ -153,7 +167,7 @@ void Shader::parseUniforms(const std::string& src) {
     if (param(pname)) continue;
     ShaderParam p;
     p.name = pname;
-    p.arraySize = (*it)[3].matched ? std::atoi((*it)[3].str().c_str()) : 0;
+    p.arraySize = (*it)[3].matched ? headerInt((*it)[3].str(), 0) : 0;
     const bool colourName = lower(pname).find("color") != std::string::npos;
     if (type == "float" || type == "int")
       p.type = ShaderParamType::Float;

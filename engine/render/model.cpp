@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <limits>
+#include <optional>
 #include <span>
 #include <unordered_set>
 
 #include "engine/core/log.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/renderer.hpp"
@@ -46,6 +52,48 @@ bool decodeImage(gltf::Image* image, const int imageIndex, std::string*, std::st
   }
   textures[static_cast<std::size_t>(imageIndex)] = std::move(tex);
   return true;
+}
+
+// External buffers and images are read only from inside the model's own folder: the file names
+// them, and a name like "/etc/passwd" or "../../x" must not reach outside it. Without a folder
+// nothing outside the file is read at all. Names are taken as written (no "~" or variable
+// expansion), and nothing is ever written.
+struct ModelFolder {
+  std::filesystem::path root;  // canonical; empty: embedded data only
+};
+
+std::optional<std::filesystem::path> insideFolder(const std::string& file, void* user) {
+  const std::filesystem::path& root = static_cast<const ModelFolder*>(user)->root;
+  if (root.empty()) return std::nullopt;
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::weakly_canonical(file, ec);
+  if (ec) return std::nullopt;
+  const auto [r, q] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
+  if (r != root.end() || !std::filesystem::is_regular_file(p, ec)) return std::nullopt;
+  return p;
+}
+
+gltf::FsCallbacks folderCallbacks(ModelFolder& folder) {
+  gltf::FsCallbacks fs{};
+  fs.FileExists = [](const std::string& file, void* user) { return insideFolder(file, user).has_value(); };
+  fs.ExpandFilePath = [](const std::string& file, void*) { return file; };
+  fs.ReadWholeFile = [](std::vector<unsigned char>* out, std::string* err, const std::string& file, void* user) {
+    const auto p = insideFolder(file, user);
+    std::ifstream in;
+    if (p) in.open(*p, std::ios::binary);
+    if (!in) {
+      if (err) *err += "\"" + file + "\" is not a file in the model's folder\n";
+      return false;
+    }
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+  };
+  fs.WriteWholeFile = [](std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (err) *err += "models are never written\n";
+    return false;
+  };
+  fs.user_data = &folder;
+  return fs;
 }
 
 // One component of an accessor element, as a float (normalised integers map to 0..1 / -1..1).
@@ -109,10 +157,28 @@ const unsigned char* viewBytes(const gltf::Model& m, int viewIndex, std::size_t 
   const gltf::BufferView& view = m.bufferViews[static_cast<std::size_t>(viewIndex)];
   if (view.buffer < 0 || view.buffer >= static_cast<int>(m.buffers.size())) return nullptr;
   const auto& data = m.buffers[static_cast<std::size_t>(view.buffer)].data;
+  // Every size here is the file's and may be anything: no sum or product may wrap.
+  if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset) return nullptr;
   if (count == 0) return data.data();
-  const std::size_t need = offset + stride * (count - 1) + elementSize;
-  if (need > view.byteLength || view.byteOffset + view.byteLength > data.size()) return nullptr;
+  if (offset > view.byteLength || elementSize > view.byteLength - offset) return nullptr;
+  if (stride == 0 || count - 1 > (view.byteLength - offset - elementSize) / stride) return nullptr;
   return data.data() + view.byteOffset + offset;
+}
+
+// An accessor without a buffer view is all zeros (sparse values aside), so its count is not
+// bounded by any data: beyond this many elements it is refused rather than allocated.
+constexpr std::size_t kMaxViewlessElements = std::size_t{1} << 24;
+
+// Accessor numbers that are not finite (NaN and infinities, which any float in the file may
+// be) become 0: a position or normal like that would poison bounds, culling and collision.
+std::size_t zeroNonFinite(std::vector<float>& v) {
+  std::size_t n = 0;
+  for (float& x : v)
+    if (!std::isfinite(x)) {
+      x = 0.0f;
+      ++n;
+    }
+  return n;
 }
 
 // Bytes from one element to the next in a buffer view: its stride, or tightly packed.
@@ -136,16 +202,23 @@ bool readFloats(const gltf::Model& m, int index, int components, std::vector<flo
     why = "accessor " + std::to_string(index) + " has an unknown element type";
     return false;
   }
-  out.assign(a.count * static_cast<std::size_t>(components), 0.0f);
   const int take = std::min(have, components);
-  const std::size_t elementSize = static_cast<std::size_t>(have * csize);
+  const std::size_t elementSize = static_cast<std::size_t>(have) * static_cast<std::size_t>(csize);
+  // The elements must be in the file before room is made for them.
+  const unsigned char* p = nullptr;
+  const std::size_t stride = strideOf(m, a.bufferView, elementSize);
   if (a.bufferView >= 0) {
-    const std::size_t stride = strideOf(m, a.bufferView, elementSize);
-    const unsigned char* p = viewBytes(m, a.bufferView, a.byteOffset, a.count, elementSize, stride);
+    p = viewBytes(m, a.bufferView, a.byteOffset, a.count, elementSize, stride);
     if (!p) {
       why = "accessor " + std::to_string(index) + " reaches past its buffer";
       return false;
     }
+  } else if (a.count > kMaxViewlessElements) {
+    why = "accessor " + std::to_string(index) + " has no data for its " + std::to_string(a.count) + " elements";
+    return false;
+  }
+  out.assign(a.count * static_cast<std::size_t>(components), 0.0f);
+  if (p) {
     for (std::size_t i = 0; i < a.count; ++i)
       for (int c = 0; c < take; ++c)
         out[i * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)] =
@@ -154,6 +227,11 @@ bool readFloats(const gltf::Model& m, int index, int components, std::vector<flo
   if (a.sparse.isSparse) {
     const auto n = static_cast<std::size_t>(std::max(0, a.sparse.count));
     const int itype = a.sparse.indices.componentType;
+    if (itype != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE && itype != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+        itype != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
+      why = "sparse accessor " + std::to_string(index) + " has indices that are not unsigned integers";
+      return false;
+    }
     const auto isize = static_cast<std::size_t>(gltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(itype)));
     const unsigned char* ip =
         viewBytes(m, a.sparse.indices.bufferView, static_cast<std::size_t>(a.sparse.indices.byteOffset), n, isize, isize);
@@ -189,16 +267,21 @@ bool readIndices(const gltf::Model& m, int index, std::vector<std::uint32_t>& ou
   }
   // Indices are whole numbers up to 2^32, which floats cannot hold exactly: read them directly.
   const auto size = static_cast<std::size_t>(gltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(t)));
-  out.assign(a.count, 0);
+  const unsigned char* p = nullptr;
+  const std::size_t stride = strideOf(m, a.bufferView, size);
   if (a.bufferView >= 0) {
-    const std::size_t stride = strideOf(m, a.bufferView, size);
-    const unsigned char* p = viewBytes(m, a.bufferView, a.byteOffset, a.count, size, stride);
+    p = viewBytes(m, a.bufferView, a.byteOffset, a.count, size, stride);
     if (!p) {
       why = "index accessor " + std::to_string(index) + " reaches past its buffer";
       return false;
     }
-    for (std::size_t i = 0; i < a.count; ++i) out[i] = readIndex(p + i * stride, t);
+  } else if (a.count > kMaxViewlessElements) {
+    why = "index accessor " + std::to_string(index) + " has no data for its " + std::to_string(a.count) + " elements";
+    return false;
   }
+  out.assign(a.count, 0);
+  if (p)
+    for (std::size_t i = 0; i < a.count; ++i) out[i] = readIndex(p + i * stride, t);
   if (a.sparse.isSparse) {
     std::vector<float> unused;
     std::string w;
@@ -207,13 +290,16 @@ bool readIndices(const gltf::Model& m, int index, std::vector<std::uint32_t>& ou
       why = w;
       return false;
     }
-    for (std::size_t i = 0; i < a.count; ++i) out[i] = static_cast<std::uint32_t>(unused[i]);
+    // The file's numbers may be anything; the index check after this catches what is out of range.
+    for (std::size_t i = 0; i < a.count; ++i) out[i] = saturatingTrunc<std::uint32_t>(unused[i]);
   }
   return true;
 }
 
 // Element r, c (row, column) of a column-major glTF matrix.
-double at(const std::vector<double>& m, int r, int c) { return m[static_cast<std::size_t>(c * 4 + r)]; }
+double at(const std::vector<double>& m, int r, int c) {
+  return m[static_cast<std::size_t>(c) * 4 + static_cast<std::size_t>(r)];
+}
 
 }  // namespace
 
@@ -226,6 +312,13 @@ class ModelLoader {
     gltf::Model doc;
     std::vector<std::shared_ptr<Texture2D>> images;
     reader.SetImageLoader(&decodeImage, &images);
+    ModelFolder folder;
+    if (!baseDir.empty()) {
+      std::error_code ec;
+      folder.root = std::filesystem::weakly_canonical(baseDir, ec);
+      if (ec) folder.root.clear();
+    }
+    reader.SetFsCallbacks(folderCallbacks(folder));
     std::string err, warn;
     bool ok = false;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -351,6 +444,8 @@ class ModelLoader {
         log::warn("Model \"{}\": {} has no usable positions{}{}; skipped", path_, where, why.empty() ? "" : ": ", why);
         continue;
       }
+      if (const std::size_t bad = zeroNonFinite(pos))
+        log::warn("Model \"{}\": {}: {} POSITION numbers are not finite; read as 0", path_, where, bad);
       const std::size_t n = pos.size() / 3;
       std::vector<std::uint32_t> idx;
       if (prim.indices >= 0) {
@@ -384,6 +479,8 @@ class ModelLoader {
       auto fill = [&](const char* name, int components, bool& any, auto&& add, auto&& addDefault) {
         const bool have = attr(name) >= 0 && readFloats(doc_, attr(name), components, a, why) && a.size() == n * components;
         if (attr(name) >= 0 && !have) log::warn("Model \"{}\": {}: {} unusable ({}); left out", path_, where, name, why);
+        if (const std::size_t bad = have ? zeroNonFinite(a) : 0)
+          log::warn("Model \"{}\": {}: {} {} numbers are not finite; read as 0", path_, where, bad, name);
         for (std::size_t i = 0; i < n; ++i) {
           if (have) add(&a[i * static_cast<std::size_t>(components)]);
           else addDefault();
@@ -497,8 +594,17 @@ class ModelLoader {
     for (int c : n.children) buildNode(c, *o, visited);
   }
 
-  static void applyTransform(const gltf::Node& n, Transform& t) {
-    if (n.matrix.size() == 16) {
+  void applyTransform(const gltf::Node& n, Transform& t) const {
+    // A part of the transform with a number a float cannot hold (or NaN) is left at its default.
+    const auto usable = [&](const std::vector<double>& v, const char* part) {
+      for (double x : v)
+        if (!std::isfinite(x) || std::fabs(x) > static_cast<double>(std::numeric_limits<float>::max())) {
+          log::warn("Model \"{}\": node \"{}\" has a {} that is not finite; left out", path_, n.name, part);
+          return false;
+        }
+      return true;
+    };
+    if (n.matrix.size() == 16 && usable(n.matrix, "matrix")) {
       // Mirror the matrix into our frame (S M S with S = diag(1, 1, -1)), then split it.
       auto e = [&](int r, int c) {
         const double s = (r == 2 ? -1.0 : 1.0) * (c == 2 ? -1.0 : 1.0);
@@ -516,13 +622,13 @@ class ModelLoader {
       t.setLocalScale(scale);
       return;
     }
-    if (n.translation.size() == 3)
+    if (n.translation.size() == 3 && usable(n.translation, "translation"))
       t.setLocalPosition(Vec3{static_cast<float>(n.translation[0]), static_cast<float>(n.translation[1]),
                               -static_cast<float>(n.translation[2])});
-    if (n.rotation.size() == 4)
+    if (n.rotation.size() == 4 && usable(n.rotation, "rotation"))
       t.setLocalRotation(Quat{-static_cast<float>(n.rotation[0]), -static_cast<float>(n.rotation[1]),
                               static_cast<float>(n.rotation[2]), static_cast<float>(n.rotation[3])});
-    if (n.scale.size() == 3)
+    if (n.scale.size() == 3 && usable(n.scale, "scale"))
       t.setLocalScale(Vec3{static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]), static_cast<float>(n.scale[2])});
   }
 

@@ -53,8 +53,9 @@ class Model final : public Template {
 
 // Reads a model from file bytes. `path` names it in messages and becomes the template's path;
 // its file name (without extension) names the root object. `baseDir` is where a ".gltf" file's
-// external buffers and images are looked for (empty: only embedded data). nullptr (with an
-// error) when the bytes are not a usable glTF file; smaller faults are logged and skipped.
+// external buffers and images are looked for; nothing outside it is read (empty: only embedded
+// data). nullptr (with an error) when the bytes are not a usable glTF file; smaller faults
+// (accessors outside their buffers, numbers that are not finite) are logged and skipped.
 [[nodiscard]] std::shared_ptr<Model> loadModelFromMemory(std::string_view bytes, const std::string& path,
                                                          const std::string& baseDir = {});
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/time.hpp"
+#include "engine/math/mathf.hpp"
 
 namespace eng {
 
@@ -122,7 +123,9 @@ void ParticleSystem::simulate(float dt) {
   if (!burstDone_ && burstCount > 0) spawn(burstCount);
   burstDone_ = true;
   emitAccumulator_ += std::max(0.0f, emissionRate) * dt;
-  const int n = static_cast<int>(emitAccumulator_);
+  // An endless or NaN rate from content spawns nothing rather than a wrapped count.
+  if (!std::isfinite(emitAccumulator_)) emitAccumulator_ = 0;
+  const int n = truncToInt(emitAccumulator_);
   emitAccumulator_ -= static_cast<float>(n);
   spawn(n);
 }

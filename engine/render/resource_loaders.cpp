@@ -1,5 +1,10 @@
 #include "engine/render/resource_loaders.hpp"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
 #include "engine/core/log.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
@@ -53,11 +58,16 @@ std::shared_ptr<Material> materialFromJson(const nlohmann::json& doc, LoadContex
     const nlohmann::json& v = it.value();
     if (key == "shader" || key == "comment") continue;
     if (key == "queue") {
-      if (v.is_number_integer()) m->setRenderQueue(v.get<int>());
+      // A queue beyond an int would wrap into another queue.
+      const bool fits = v.is_number_unsigned() ? std::in_range<int>(v.get<std::uint64_t>())
+                                               : v.is_number_integer() && std::in_range<int>(v.get<std::int64_t>());
+      if (fits) m->setRenderQueue(static_cast<int>(v.get<std::int64_t>()));
       else ctx.problem("\"queue\" must be a whole number");
     } else if (key == "floats" && v.is_object()) {
       for (auto f = v.begin(); f != v.end(); ++f) {
-        if (f->is_number()) m->setFloat(f.key(), f->get<float>());
+        // A number past the float range would become infinite (or undefined) on the way.
+        if (f->is_number() && std::fabs(f->get<double>()) <= std::numeric_limits<float>::max())
+          m->setFloat(f.key(), static_cast<float>(f->get<double>()));
         else ctx.problem("float \"" + f.key() + "\": bad value " + f->dump());
       }
     } else if (key == "colors" && v.is_object()) {

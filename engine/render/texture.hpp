@@ -82,7 +82,8 @@ class Texture2D final : public Texture {
   // Marks the pixels for upload at the next draw that uses the texture.
   void apply() { touch(); }
   // Decodes PNG or JPEG bytes; the texture takes the image's size (RGB24 for images without
-  // alpha, else RGBA32). On failure returns false and the old content stays.
+  // alpha, else RGBA32). On failure (damaged bytes, or a picture beyond 8192 on a side or 32
+  // million pixels) returns false and the old content stays.
   [[nodiscard]] bool loadImage(std::span<const std::uint8_t> pngOrJpgBytes);
   // Writes the pixels as a PNG file; false when the file cannot be written.
   [[nodiscard]] bool encodeToPngFile(const std::string& path) const;

@@ -150,7 +150,8 @@ void Resources::indexFile(const std::string& relPath, const std::filesystem::pat
   list.push_back(std::move(e));
 }
 
-void Resources::registerLoader(const std::type_info& type, const std::vector<std::string>& extensions, Loader loader) {
+void Resources::registerLoader(const std::type_info& type, const std::vector<std::string>& extensions,
+                               const Loader& loader) {
   for (auto& ext : extensions) {
     loaders_.insert_or_assign(fold(ext), std::make_pair(std::type_index(type), loader));
     auto& list = extensionsByType_[std::type_index(type)];

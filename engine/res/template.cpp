@@ -1,5 +1,8 @@
 #include "engine/res/template.hpp"
 
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/core/log.hpp"
@@ -19,6 +22,20 @@ Template::~Template() {
 }
 
 namespace {
+// A JSON integer that fits an int; none for other numbers and values. (Reading an int64 or a
+// double straight into an int would wrap or be undefined.)
+std::optional<int> smallInt(const nlohmann::json& v) {
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return static_cast<int>(u);
+    return std::nullopt;
+  }
+  if (!v.is_number_integer()) return std::nullopt;
+  const auto i = v.get<std::int64_t>();
+  if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(i);
+}
+
 std::string describe(const nlohmann::json& o) {
   std::string name = o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : "";
   std::string id = o.contains("id") ? o["id"].dump() : "none";
@@ -53,7 +70,12 @@ std::shared_ptr<Template> Template::fromJson(const nlohmann::json& doc, LoadCont
       ctx.problem("entry " + std::to_string(index) + " is not an object");
       continue;
     }
-    int id = o.contains("id") && o["id"].is_number_integer() ? o["id"].get<int>() : -index;
+    int id = -index;
+    if (o.contains("id")) {
+      // Ids beyond an int would wrap onto another object's id.
+      if (const auto v = smallInt(o["id"]); v && *v >= 0) id = *v;
+      else ctx.problem(describe(o) + ": bad id");
+    }
     std::string name = o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : "New Object";
     auto* so = new SceneObject(name);
     all.push_back(so);
@@ -68,7 +90,8 @@ std::shared_ptr<Template> Template::fromJson(const nlohmann::json& doc, LoadCont
       if (k == "active") ok = v.is_boolean() && (so->ownActive_ = v.get<bool>(), true);
       else if (k == "tag") ok = v.is_string() && (so->tag_ = v.get<std::string>(), true);
       else if (k == "layer") {
-        if (v.is_number_integer()) so->layer_ = v.get<int>();
+        if (const auto n = smallInt(v); n && *n >= 0 && *n < 32) so->layer_ = *n;
+        else if (v.is_number()) ok = false;
         else if (v.is_string() && nameToLayer(v.get<std::string>()) >= 0) so->layer_ = nameToLayer(v.get<std::string>());
         else ok = false;
       } else if (k == "position") {
@@ -95,7 +118,8 @@ std::shared_ptr<Template> Template::fromJson(const nlohmann::json& doc, LoadCont
   for (auto& [so, o] : objects) {
     if (o->contains("parent") && !(*o)["parent"].is_null()) {
       const auto& p = (*o)["parent"];
-      auto it = p.is_number_integer() ? byId.find(p.get<int>()) : byId.end();
+      const auto parentId = smallInt(p);
+      auto it = parentId ? byId.find(*parentId) : byId.end();
       if (it == byId.end() || it->second == so || it->second->transform_.isChildOf(so->transform_)) {
         ctx.problem(describe(*o) + ": bad parent " + p.dump());
         t->roots_.push_back(so);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/core/log.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/world.hpp"
 
@@ -212,7 +213,7 @@ void Task::promise_type::WaitAwaiter::await_suspend(Handle h) {
   s->kind = kind;
   s->suspendFrame = time.frameCount;
   switch (kind) {
-    case WaitKind::Frame: s->targetFrame = static_cast<std::int64_t>(value); break;
+    case WaitKind::Frame: s->targetFrame = saturatingTrunc<std::int64_t>(value); break;
     case WaitKind::Seconds: s->targetTime = time.time + value; break;
     case WaitKind::RealSeconds: s->targetTime = time.unscaledTime + value; break;
     case WaitKind::Condition:

@@ -29,6 +29,7 @@ std::vector<Vec3> rayOrigins(int count) {
   std::mt19937 rng(4);
   std::uniform_real_distribution<float> u(0.0f, kCells * kCell);
   std::vector<Vec3> out;
+  out.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) out.push_back({u(rng), 200.0f, u(rng)});
   return out;
 }
@@ -39,7 +40,7 @@ void BM_BuildTerrainMesh(benchmark::State& state) {
     CollisionMesh mesh(grid.vertices, grid.indices);
     benchmark::DoNotOptimize(mesh.triangleCount());
   }
-  state.counters["triangles"] = static_cast<double>(grid.indices.size() / 3);
+  state.counters["triangles"] = static_cast<double>(grid.indices.size()) / 3.0;
 }
 BENCHMARK(BM_BuildTerrainMesh)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 

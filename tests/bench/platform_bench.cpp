@@ -16,6 +16,7 @@ constexpr int kReads = 10000;
 
 std::vector<std::string> keyNames() {
   std::vector<std::string> names;
+  names.reserve(kKeys);
   for (int i = 0; i < kKeys; ++i) names.push_back("Settings.Key" + std::to_string(i));
   return names;
 }

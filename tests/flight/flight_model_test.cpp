@@ -2,6 +2,8 @@
 // limits, the ceiling, banking, the first-mission turn rate, contacts of the player's team,
 // the fall of a destroyed plane and the crash.
 #include <array>
+#include <cmath>
+#include <limits>
 
 #include "core/player_plane.hpp"
 #include "engine/physics/collider.hpp"
@@ -19,7 +21,7 @@ std::string planeJson(const std::string& name, int turnSpeed) {
          name + R"(","layer":"Hull","components":[
       {"type":"PlaneBody","maxSpeed_kmh":180,"climbing_ms":5,"turnSpeed":)" +
          std::to_string(turnSpeed) + R"(,
-       "explGround":"explosionGround","mainBone":{"ref":2},"wheels":[{"ref":6}],"flyWare":[{"ref":7}],
+       "explGround":"planeGroundExplosion","mainBone":{"ref":2},"wheels":[{"ref":6}],"flyWare":[{"ref":7}],
        "rotorFast":[{"ref":8}]},
       {"type":"Hull","hullType":"plane","party":"friend","maxHP":300},
       {"type":"SphereCollider","radius":2}]},
@@ -38,8 +40,8 @@ class FlightModelTest : public FlightTest {
     e.resources().registerMemory("Planes/FlightA.tpl.json", planeJson("FlightA", 4));
     e.resources().registerMemory("Planes/FlightStiff.tpl.json", planeJson("FlightStiff", 1));
     PlaneBody::missionOn = true;
-    PlaneBody::playEffect = [this](std::string_view kind, eng::Vec3 at, eng::Vec3) {
-      effects.push_back({std::string(kind), at});
+    PlaneBody::playEffect = [this](eFX kind, eng::Vec3 at, eng::Vec3) {
+      effects.push_back({std::string(eng::enumName(kind)), at});
     };
   }
   // A plane through its first two frames, level at pos with heading 0 (nose along +z).
@@ -147,6 +149,63 @@ TEST_F(FlightModelTest, BoostRequestDecaysBackTowardCruise) {
   EXPECT_FLOAT_EQ(p.newTrottle, 0.4f);
   p.SetMinTrottle(1.5f);
   EXPECT_FLOAT_EQ(p.newTrottle, 0.4f) << "SetMinTrottle only lowers the request";
+}
+
+TEST_F(FlightModelTest, ThrottleStickAndHeadingThatAreNotFiniteAreIgnoredAndThePlaneFliesOn) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  PlaneBody& p = flying();
+  p.SetTrottle(1.5f);
+  for (float bad : {kNaN, kInf, -kInf}) {
+    p.SetTrottle(bad);
+    EXPECT_FLOAT_EQ(p.newTrottle, 1.5f) << bad;
+    p.SetMinTrottle(bad);
+    EXPECT_FLOAT_EQ(p.newTrottle, 1.5f) << bad;
+    p.SetJoystickPlayer(bad, 0);
+    p.SetJoystick(0, bad);
+    eng::sendMessage(p.object(), "SetHeading", bad);
+    EXPECT_FLOAT_EQ(p.heading, 0) << bad;
+  }
+  const eng::Vec3 before = p.transform().position();
+  for (int i = 0; i < 30; ++i) {
+    p.SetTrottle(kNaN);
+    p.SetJoystickPlayer(kNaN, kNaN);
+    e.step();
+  }
+  const eng::Vec3 after = p.transform().position();
+  EXPECT_TRUE(std::isfinite(p.speed) && std::isfinite(p.GetTrottle()) && std::isfinite(p.pitch));
+  EXPECT_GT(after.z - before.z, 20.0f) << "the plane still flies";
+  for (const char* op : {"SetTrottle", "SetMinTrottle", "SetJoystickPlayer", "SetJoystick", "SetHeading"})
+    EXPECT_EQ(e.log().countContaining(std::string("PlaneBody.") + op + ": an input"), 1u) << op;
+}
+
+TEST_F(FlightModelTest, SpeedHeightTextShowsZeroForNumbersThatAreNotFinite) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float speed, height;
+    const char* text;
+  };
+  const Case cases[] = {
+      {50, 120.5f, "180 km/h\n120 m"},
+      {kNaN, 120, "0 km/h\n120 m"},
+      {kInf, 120, "0 km/h\n120 m"},
+      {-kInf, 120, "0 km/h\n120 m"},
+      {50, kNaN, "180 km/h\n0 m"},
+      {50, -kInf, "180 km/h\n0 m"},
+      {1e12f, 3e10f, "2147483647 km/h\n2147483647 m"},  // finite but too big: the largest int
+      {-1e12f, -3e10f, "-2147483648 km/h\n-2147483648 m"},
+  };
+  PlaneBody& p = flying();
+  for (const Case& c : cases) {
+    p.speed = c.speed;
+    // A fresh probe result, as the height cache holds it.
+    p.lastGetHTime = static_cast<float>(eng::Time::time());
+    p.lastGetH = c.height;
+    EXPECT_EQ(p.GetSpeedHeightText(), c.text) << c.speed << " " << c.height;
+  }
+  EXPECT_EQ(e.log().countContaining("GetSpeedHeightText: the speed"), 1u);
+  EXPECT_EQ(e.log().countContaining("GetSpeedHeightText: the height"), 1u);
 }
 
 TEST_F(FlightModelTest, SpeedNeverDropsBelowTwenty) {
@@ -289,7 +348,7 @@ TEST_F(FlightModelTest, CrashShowsTheRightExplosion) {
     const char* kind;
     bool seaLevel;
   };
-  const Case cases[] = {{0, "waterBigExplosion", true}, {50, "explosionGround", false}};
+  const Case cases[] = {{0, "waterBigExplosion", true}, {50, "planeGroundExplosion", false}};
   for (const Case& c : cases) {
     effects.clear();
     eng::SceneObject& ground = box(eng::kLayerGround, {0, c.groundTop - 50, 0}, {4000, 100, 4000}, "ground");

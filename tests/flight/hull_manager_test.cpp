@@ -2,6 +2,8 @@
 // queries by side, kind, distance, attack score and view, splash damage and the plane list.
 #include "flight/hull_manager.hpp"
 
+#include <limits>
+
 #include "engine/physics/collider.hpp"
 #include "engine/scene/layers.hpp"
 #include "flight/flight_fixture.hpp"
@@ -137,6 +139,66 @@ TEST_F(HullManagerTest, SplashDamageFallsOffAndReachesEveryHullOnce) {
   for (std::size_t i = 0; i < hulls.size(); ++i) EXPECT_EQ(hulls[i]->GetHP(), cases[i].hpAfter) << cases[i].dist;
   HullManager::HitAllInRange(nullptr, {0, 0, 0}, 64, 100, hulls[0]);
   EXPECT_EQ(hulls[0]->GetHP(), 1000 - 64) << "the excluded hull is spared";
+}
+
+TEST_F(HullManagerTest, SplashWithARangeDamageOrCentreThatIsNotFiniteHitsNothing) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    eng::Vec3 pos;
+    float damage, range;
+  };
+  const Case cases[] = {
+      {"NaN range", {0, 0, 0}, 64, kNaN},          {"infinite range", {0, 0, 0}, 64, kInf},
+      {"-infinite range", {0, 0, 0}, 64, -kInf},   {"NaN damage", {0, 0, 0}, kNaN, 100},
+      {"infinite damage", {0, 0, 0}, kInf, 100},   {"NaN centre", {kNaN, 0, 0}, 64, 100},
+      {"infinite centre", {0, -kInf, 0}, 64, 100},
+  };
+  std::vector<Hull*> hulls;
+  for (float d : {0.0f, 50.0f, 5000.0f}) hulls.push_back(&addHull(eParty::friend_, eHull::vehicle, {d, 0, 0}, 1000));
+  e.step();
+  for (const Case& c : cases) {
+    HullManager::HitAllInRange(nullptr, c.pos, c.damage, c.range, nullptr);
+    for (const Hull* h : hulls) EXPECT_EQ(h->GetHP(), 1000) << c.what;
+  }
+  EXPECT_EQ(e.log().countContaining("HullManager.HitAllInRange: the range"), 1u);
+  EXPECT_EQ(e.log().countContaining("HullManager.HitAllInRange: splash damage"), 1u);
+  HullManager::HitAllInRange(nullptr, {0, 0, 0}, 64, 100, nullptr);
+  EXPECT_EQ(hulls[0]->GetHP(), 1000 - 64) << "a finite splash still works";
+}
+
+TEST_F(HullManagerTest, RangeQueriesWithARangeThatIsNotFiniteFindNothing) {
+  Hull& me = addHull(eParty::friend_, eHull::plane);  // nose along +z
+  Hull& ahead = addHull(eParty::enemy, eHull::plane, {0, 0, 100});
+  eng::SceneObject* cam = e.world().createObject("camera");
+  PlaneBody& mine = spawn("Planes/Af__Sopwith_Camel", {0, 0, -500});
+  PlaneBody& other = spawn("Planes/Af__Sopwith_Pup", {0, 0, -400});
+  e.step();
+  ASSERT_EQ(HullManager::GetEnemyHullInFront(&me, 500), &ahead);
+  ASSERT_EQ(HullManager::GetEnemyNearScreenCenter(500, cam->transform()), &ahead);
+  ASSERT_EQ(PlaneManager::GetPlaneInFront(&mine, 500), &other);
+  for (float range : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    EXPECT_EQ(HullManager::GetEnemyHullInFront(&me, range), nullptr) << range;
+    EXPECT_EQ(HullManager::GetEnemyNearScreenCenter(range, cam->transform()), nullptr) << range;
+    EXPECT_EQ(PlaneManager::GetPlaneInFront(&mine, range), nullptr) << range;
+  }
+  EXPECT_EQ(e.log().countContaining("the range"), 3u) << "one warning per query, not per call";
+}
+
+TEST_F(HullManagerTest, AttackScoreOfAHullWithoutAFinitePositionIsWellDefined) {
+  Hull& me = addHull(eParty::enemy, eHull::plane);
+  Hull& lost = addHull(eParty::friend_, eHull::plane, {std::numeric_limits<float>::quiet_NaN(), 0, 0});
+  Hull& far = addHull(eParty::friend_, eHull::plane, {0, 0, 1e30f});
+  far.AddAttacker(nullptr);
+  Hull& engaged = addHull(eParty::friend_, eHull::plane, {0, 0, 1300});
+  engaged.AddAttacker(nullptr);  // 2 + 2
+  // Scores: NaN distance counts 0, a distance past the int range the largest int.
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(HullManager::GetEnemyHullForAI(&me, true, false, false), &lost);
+  lost.AddAttacker(nullptr);
+  lost.AddAttacker(nullptr);
+  lost.AddAttacker(nullptr);  // 6 against 4 and a saturated score
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(HullManager::GetEnemyHullForAI(&me, true, false, false), &engaged);
 }
 
 TEST_F(HullManagerTest, SplashStillHitsTheHullMovedIntoADeadOnesSlot) {

@@ -2,6 +2,8 @@
 // with the kill credit fixed at launch, the "Destroyed" callback, wrecks and sinking ruins.
 #include "flight/hull.hpp"
 
+#include <limits>
+
 #include "engine/scene/message.hpp"
 #include "flight/flight_fixture.hpp"
 #include "flight/missile.hpp"
@@ -63,6 +65,59 @@ TEST_F(HullTest, ArmourTruncationAndImmunity) {
     EXPECT_EQ(probe->wasHit, c.wasHit) << c.what;
   }
   EXPECT_TRUE(losses.empty());
+}
+
+TEST_F(HullTest, DamageThatIsNotAFiniteNumberIsIgnoredWithOneWarning) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    float dam;
+    bool noArmor;
+  };
+  const Case cases[] = {{"NaN", kNaN, false},          {"NaN ignoring armour", kNaN, true},
+                        {"+inf", kInf, false},         {"+inf ignoring armour", kInf, true},
+                        {"-inf", -kInf, false},        {"-inf ignoring armour", -kInf, true},
+                        {"negative NaN", -kNaN, false}};
+  Hull& h = addHull(eParty::enemy, eHull::vehicle, {}, 100, 3);
+  auto* probe = h.object().addComponent<HitProbe>();
+  e.step();
+  for (const Case& c : cases) {
+    if (c.noArmor)
+      h.HitNoArmor(c.dam);
+    else
+      h.Hit(c.dam);
+    EXPECT_EQ(h.GetHP(), 100) << c.what;
+    EXPECT_EQ(probe->wasHit, 0) << c.what;
+  }
+  EXPECT_TRUE(h.IsAlive());
+  EXPECT_TRUE(losses.empty());
+  EXPECT_EQ(e.log().countContaining("Hull: a hit of"), 1u) << "one warning, not one per hit";
+  EXPECT_EQ(e.log().countLevel(eng::LogLevel::Warning), 1u);
+
+  // Finite hits far beyond any hit points destroy the hull, whose HP stops at the smallest int.
+  struct Huge {
+    float dam;
+    bool noArmor;
+  };
+  for (const Huge& c : {Huge{1e30f, false}, Huge{std::numeric_limits<float>::max(), true}, Huge{3e9f, true}}) {
+    Hull& big = addHull(eParty::enemy, eHull::vehicle, {}, 100);
+    e.step();
+    if (c.noArmor)
+      big.HitNoArmor(c.dam);
+    else
+      big.Hit(c.dam);
+    EXPECT_FALSE(big.IsAlive()) << c.dam;
+    EXPECT_EQ(big.GetHP(), std::numeric_limits<int>::min()) << c.dam;
+  }
+  EXPECT_EQ(losses.size(), 3u) << "each destroyed once";
+  // A huge negative hit is still at least 1 point through the armour rule, and nothing without it.
+  Hull& last = addHull(eParty::enemy, eHull::vehicle, {}, 100);
+  e.step();
+  last.Hit(-1e30f);
+  EXPECT_EQ(last.GetHP(), 99);
+  last.HitNoArmor(-1e30f);
+  EXPECT_EQ(last.GetHP(), 99);
 }
 
 TEST_F(HullTest, FirstFrameFillsHitPointsAndMessagesCarryWholeNumbers) {
@@ -187,20 +242,20 @@ TEST_F(HullTest, WreckIsShownAndRuinsSink) {
 
 TEST_F(HullTest, ExplosionFliesWithAPlaneAndBalloonsFloatInTheHangar) {
   std::vector<std::pair<std::string, eng::Vec3>> shown;
-  PlaneBody::playEffect = [&](std::string_view kind, eng::Vec3, eng::Vec3 v) { shown.emplace_back(kind, v); };
+  PlaneBody::playEffect = [&](eFX kind, eng::Vec3, eng::Vec3 v) { shown.emplace_back(eng::enumName(kind), v); };
   Hull& tank = addHull(eParty::enemy, eHull::vehicle, {0, 0, 0}, 10);
-  tank.expl = "tankBoom";
+  tank.expl = eFX::vechicleExplosion;
   PlaneBody::missionOn = true;
   PlaneBody& p = spawn("Planes/Af__Sopwith_Camel", {0, 300, 0});
   e.step();
   Hull* planeHull = p.getComponent<Hull>();
-  planeHull->expl = "planeBoom";
+  planeHull->expl = eFX::planeExplosion;
   tank.Hit(100);
   planeHull->Hit(100000);
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].first, "tankBoom");
+  EXPECT_EQ(shown[0].first, "vechicleExplosion");
   EXPECT_EQ(shown[0].second, (eng::Vec3{}));
-  EXPECT_EQ(shown[1].first, "planeBoom");
+  EXPECT_EQ(shown[1].first, "planeExplosion");
   EXPECT_NEAR(shown[1].second.z, p.speed, 1e-3f) << "moving with the nose at the plane's speed";
 
   PlaneBody::missionOn = false;

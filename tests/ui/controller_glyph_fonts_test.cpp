@@ -20,7 +20,7 @@ struct GlyphImage {
   int texWidth;
   int x0, y0, w, h;
   [[nodiscard]] int at(int x, int y) const {
-    return pixels[static_cast<std::size_t>((y0 + y) * texWidth + x0 + x)].r;
+    return pixels[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(texWidth) + static_cast<std::size_t>(x0 + x)].r;
   }
 };
 

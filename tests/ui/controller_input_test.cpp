@@ -133,6 +133,24 @@ class ControllerInputTest : public ::testing::Test {
     frames(4);
     ASSERT_TRUE(ControllerInput::IsCreated());
   }
+  // A new engine, as at the next start of the game (its plain store starts empty).
+  void restart() {
+    pads_.clear();
+    sdl_.reset();
+    e_.reset();
+    resetAll();
+    Platform::useProfile(desktop());
+    start();
+  }
+  // Holds `key` for one frame and tells whether `action` was held then.
+  bool keyDrives(eng::Key key, eAction action) {
+    eng::input::scripted().keyDown(key);
+    frames(1);
+    const bool held = ControllerInput::GetActionHold(action, false);
+    eng::input::scripted().keyUp(key);
+    frames(1);
+    return held;
+  }
   VirtualPad& attach(Uint16 vendor = kMicrosoft, Uint16 product = kXboxOne, bool rumble = true) {
     pads_.push_back(std::make_unique<VirtualPad>(vendor, product, rumble));
     return *pads_.back();
@@ -553,4 +571,110 @@ TEST_F(ControllerInputTest, PhonesHideTheKeyboardAndMouseSections) {
         << row.action << " " << row.element;
   EXPECT_FALSE(screen->showKeyboard);
   EXPECT_FALSE(screen->showMouse);
+}
+
+TEST_F(ControllerInputTest, DamagedStoredRemapsAreReportedDroppedAndTheInputStillBinds) {
+  struct Case {
+    const char* stored;
+    const char* warning;  // part of the one warning
+  };
+  const Case cases[] = {
+      {R"({"Keyboard Default":{"controller":"keyboard","bindings":[{"action":5,"element":"K"}]}})",
+       "(binding 0: \"action\" is not a text)"},
+      {R"({"Keyboard Default":{"controller":"keyboard","bindings":[{"action":"ShootPrimary","element":"K","sign":"x"}]}})",
+       "(binding 0: \"sign\" is not a number)"},
+      {R"({"Keyboard Default":{"controller":"keyboard","bindings":[{"action":"ShootPrimary","element":true}]}})",
+       "(binding 0: \"element\" is not a text)"},
+      {R"({"Keyboard Default":{"controller":"keyboard","bindings":[{"action":"ShootPrimary","element":"NoSuchKey"}]}})",
+       "(binding 0 no longer fits the action map)"},
+      {R"({"Keyboard Default":[1,2]})", "(it is not an object)"},
+      {R"({"Keyboard Default":{"controller":"keyboard","bindings":"K"}})", "(\"bindings\" is not a list)"},
+      {R"({"Keyboard Default":{"controller":["keyboard"],"bindings":[]}})", "(\"controller\" is not a text)"},
+      {R"({"Old Map":{"controller":"keyboard","bindings":[]}})", "name the map \"Old Map\""},
+      {"not json", "stored remaps are not readable; using the defaults"},
+      {"[]", "stored remaps are not readable; using the defaults"},
+      // A number beyond a double cannot be written in JSON: the whole text is unreadable.
+      {R"({"Keyboard Default":{"controller":"keyboard","bindings":[{"action":"ShootPrimary","element":"K","sign":-1e999}]}})",
+       "stored remaps are not readable; using the defaults"},
+  };
+  for (const Case& c : cases) {
+    restart();
+    eng::prefs::plain().setString(ControllerInput::kRemapsKey, c.stored);
+    bind();
+    EXPECT_EQ(e_->log().countLevel(eng::LogLevel::Warning), 1u) << c.stored;
+    EXPECT_TRUE(e_->log().contains(c.warning)) << c.stored;
+    EXPECT_EQ(e_->log().countLevel(eng::LogLevel::Error), 0u) << c.stored;
+    // The defaults drive the game: keyboard, and the mouse map beside it.
+    EXPECT_TRUE(keyDrives(eng::Key::Space, eAction::ShootPrimary)) << c.stored;
+    EXPECT_TRUE(keyDrives(eng::Key::LeftShift, eAction::Accelerate)) << c.stored;
+    EXPECT_FALSE(keyDrives(eng::Key::K, eAction::ShootPrimary)) << c.stored;
+    const auto maps = ControllerInput::instance->rplayer->maps();
+    ASSERT_GE(maps.size(), 2u);
+    EXPECT_EQ(maps[1].name, "Mouse Default");
+    EXPECT_EQ(maps[1].bindings.size(), 4u) << c.stored;
+    // The damaged value is gone from the store, so the next start is clean.
+    EXPECT_EQ(eng::prefs::plain().getString(ControllerInput::kRemapsKey), "{}") << c.stored;
+    e_->log().clear();
+    ControllerInput::instance->BindNow();
+    EXPECT_EQ(e_->log().countLevel(eng::LogLevel::Warning), 0u) << "reported once: " << c.stored;
+  }
+}
+
+TEST_F(ControllerInputTest, AStoredSignOutOfRangeIsTakenByItsDirectionAndStoredAsTaken) {
+  eng::prefs::plain().setString(
+      ControllerInput::kRemapsKey,
+      R"({"Keyboard Default":{"controller":"keyboard","bindings":[{"action":"ShootPrimary","element":"K","sign":1e20},)"
+      R"({"action":"FlyHorizontal","element":"J","sign":-7}]}})");
+  bind();
+  EXPECT_EQ(e_->log().countContaining("is not 1 or -1"), 2u);
+  EXPECT_TRUE(keyDrives(eng::Key::K, eAction::ShootPrimary));
+  EXPECT_FALSE(keyDrives(eng::Key::Space, eAction::ShootPrimary)) << "the remap itself was taken";
+  eng::input::scripted().keyDown(eng::Key::J);
+  frames(1);
+  EXPECT_FLOAT_EQ(ControllerInput::GetFlyVector().x, -1.0f);
+  const std::string stored = eng::prefs::plain().getString(ControllerInput::kRemapsKey);
+  EXPECT_NE(stored.find(R"("element":"K","sign":1)"), std::string::npos) << stored;
+  EXPECT_NE(stored.find(R"("element":"J","sign":-1)"), std::string::npos) << stored;
+}
+
+TEST_F(ControllerInputTest, ADamagedOrMissingActionMapOfTheTemplateFallsBackToTheGamesOwn) {
+  struct Case {
+    const char* path;
+    const char* text;   // registered under the path; null: no such resource
+    const char* error;  // part of the one error
+  };
+  const Case cases[] = {
+      {"Test/Map", R"({"actions":[{"name":"ShootPrimary","kind":7}]})", "action map Test/Map: action ShootPrimary: \"kind\""},
+      {"Test/Map", R"({"actions":[{"name":"ShootPrimary"}],"maps":[{"name":"k","controller":"keyboard","bindings":[{"action":"ShootPrimary","element":"Space","sign":{}}]}]})",
+       "binding 0: \"sign\" is not a number"},
+      {"Test/Map", "{\"actions\": [", "action map Test/Map: the action map is not a JSON object"},
+      {"Test/Missing", nullptr, "action map Test/Missing not found"},
+  };
+  for (const Case& c : cases) {
+    restart();
+    if (c.text) e_->resources().registerMemory(std::string(c.path) + ".json", c.text);
+    ControllerInput::ForceCreate();
+    ASSERT_TRUE(ControllerInput::instance);
+    ControllerInput::instance->actionMapPath = c.path;
+    bind();
+    EXPECT_EQ(e_->log().countLevel(eng::LogLevel::Error), 1u) << c.path;
+    EXPECT_TRUE(e_->log().contains(c.error)) << c.path;
+    EXPECT_EQ(e_->log().count("ControllerInput: using the default action map INPUT/ActionMap"), 1u) << c.path;
+    EXPECT_EQ(ControllerInput::instance->rplayer->actions().size(), static_cast<std::size_t>(ControllerInput::kActionCount));
+    EXPECT_TRUE(keyDrives(eng::Key::Space, eAction::ShootPrimary)) << c.path;
+    EXPECT_TRUE(keyDrives(eng::Key::Return, eAction::UI_Action_OK)) << c.path;
+  }
+
+  // A map that loads with a sign brought into range is the template's own, not the default.
+  restart();
+  e_->resources().registerMemory(
+      "Test/Map.json",
+      R"({"actions":[{"name":"ShootPrimary"}],"maps":[{"name":"k","controller":"keyboard","bindings":[{"action":"ShootPrimary","element":"G","sign":3}]}]})");
+  ControllerInput::ForceCreate();
+  ControllerInput::instance->actionMapPath = "Test/Map";
+  bind();
+  EXPECT_EQ(e_->log().countLevel(eng::LogLevel::Error), 0u);
+  EXPECT_EQ(e_->log().countContaining("binding 0: \"sign\" 3 is not 1 or -1; 1 is used"), 1u);
+  EXPECT_TRUE(keyDrives(eng::Key::G, eAction::ShootPrimary));
+  EXPECT_FALSE(keyDrives(eng::Key::Return, eAction::UI_Action_OK)) << "the template's map has no such action";
 }

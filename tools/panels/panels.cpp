@@ -70,7 +70,7 @@ std::vector<std::uint8_t> drawPanel(const PanelStyle& s) {
       const float lip = coverage(std::fabs(d + s.border + 1.5f) - 1.0f) * (t < 0.5f ? 1.0f - 2.0f * t : 0.0f);
       c = mix(c, s.highlight, lip * s.highlightAlpha);
       c = mix(s.outline, c, inner);
-      const std::size_t i = static_cast<std::size_t>((y * s.width + x) * 4);
+      const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)) * 4;
       px[i + 0] = byte(c.r);
       px[i + 1] = byte(c.g);
       px[i + 2] = byte(c.b);

@@ -32,7 +32,7 @@ class Image {
   Image() : px_(kSize * kSize) {}
   void set(int x, int y, Rgba c) {
     if (x < 0 || y < 0 || x >= kSize || y >= kSize) return;
-    px_[static_cast<std::size_t>(y * kSize + x)] = c;
+    px_[static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)] = c;
   }
   void fill(Rgba c) { std::fill(px_.begin(), px_.end(), c); }
   // Axis-aligned ellipse; y grows downwards as the file stores rows.

@@ -32,7 +32,7 @@ class Image {
   Image() : px_(kSize * kSize, Rgba{0, 0, 0, 0}) {}
   void set(int x, int y, Rgba c) {
     if (x < 0 || y < 0 || x >= kSize || y >= kSize) return;
-    px_[static_cast<std::size_t>(y * kSize + x)] = c;
+    px_[static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)] = c;
   }
   void disc(float cx, float cy, float r, Rgba c) {
     for (int y = 0; y < kSize; ++y)

@@ -99,6 +99,54 @@ TEST(Ogg, DamagedStreamsAreRefusedWithAReason) {
   EXPECT_FALSE(error.empty());
 }
 
+// The decoder takes the comment header's lengths and counts as stored, and leaks what it took
+// when a codebook turns out broken: each case once wrote outside the decoder's memory, asked
+// for gigabytes or leaked. Now each is refused with a reason.
+TEST(Ogg, DamagedHeadersAreRefusedBeforeTheDecoderMisreadsThem) {
+  using audiotest::VorbisDamage;
+  const std::string whole = audiotest::makeSilentVorbis(1, 8000, 800);
+  // The comment packet starts after the first page (58 bytes) and the second page's header
+  // (27 bytes and two lacing values); its vendor length stands 7 bytes into it.
+  const std::string cutInVendorLength = whole.substr(0, 58 + 29 + 9);
+  struct Case {
+    const char* what;
+    std::string stream;
+    const char* reason;
+  };
+  const auto damaged = [](const VorbisDamage& d) { return audiotest::makeSilentVorbis(1, 8000, 800, d); };
+  const Case cases[] = {
+      {"a vendor length of 2^32 - 1", damaged({.vendorLength = 0xFFFFFFFF}), "comment header"},
+      {"a vendor text longer than the packet", damaged({.vendorLength = 5000}), "comment header"},
+      {"two billion comments", damaged({.commentCount = 0x7FFFFFFF}), "comment header"},
+      {"a comment header cut inside its vendor length", cutInVendorLength, "comment header"},
+      {"a sparse codebook with a 32-bit codeword", damaged({.badSparseCodebook = true}), "setup header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_FALSE(decodeOgg(c.stream, "x", &error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+TEST(Ogg, TheLengthTheLastPageClaimsIsOnlyAHint) {
+  // Four billion frames claimed: a reservation that followed the claim would ask for 16 GB in
+  // stereo and 128 GB for the 16 channels the decoder reads (and the clip then refuses).
+  for (int channels : {2, 16}) {
+    SCOPED_TRACE(channels);
+    std::string error;
+    auto clip = decodeOgg(audiotest::makeSilentVorbis(channels, 8000, 800, {.lastGranule = 0xFFFFFFFE}), "x", &error);
+    if (channels == 2) {
+      ASSERT_TRUE(clip) << error;
+      EXPECT_GE(clip->samples(), 800);
+      EXPECT_LT(clip->samples(), 800 + 256) << "the packets hold no more than their blocks";
+    } else {
+      EXPECT_FALSE(clip);
+      EXPECT_EQ(error, "has 16 channels (only mono and stereo are supported)");
+    }
+  }
+}
+
 TEST(ClipResources, FoundByPathWithoutExtensionAndNamedAfterTheFile) {
   TestEngine e;
   e.resources().registerMemory("Sounds/Engine/Rotary.wav", makeWav(pcm16({1, 2, 3})));

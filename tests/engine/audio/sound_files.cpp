@@ -102,7 +102,7 @@ std::string makeWav(const std::string& data, const WavOptions& o) {
   return file + body;
 }
 
-std::string makeSilentVorbis(int channels, int frequency, int frames) {
+std::string makeSilentVorbis(int channels, int frequency, int frames, const VorbisDamage& damage) {
   std::string id = vorbisHeader(1);
   put32(id, 0);  // version
   id += static_cast<char>(channels);
@@ -115,9 +115,9 @@ std::string makeSilentVorbis(int channels, int frequency, int frames) {
 
   std::string comment = vorbisHeader(3);
   const std::string vendor = "aerodrome test";
-  put32(comment, static_cast<std::uint32_t>(vendor.size()));
+  put32(comment, static_cast<std::uint32_t>(damage.vendorLength < 0 ? vendor.size() : damage.vendorLength));
   comment += vendor;
-  put32(comment, 0);
+  put32(comment, static_cast<std::uint32_t>(damage.commentCount < 0 ? 0 : damage.commentCount));
   comment += '\1';
 
   // The least a decoder accepts: one two-entry codebook, one floor 1 without partitions, one
@@ -127,8 +127,13 @@ std::string makeSilentVorbis(int channels, int frequency, int frames) {
   b.put(0x42, 8), b.put(0x43, 8), b.put(0x56, 8);
   b.put(1, 16);                     // dimensions
   b.put(2, 24);                     // entries
-  b.put(0, 1), b.put(0, 1);         // not ordered, not sparse
-  b.put(0, 5), b.put(0, 5);         // both codewords one bit long
+  if (damage.badSparseCodebook) {
+    b.put(0, 1), b.put(1, 1);   // not ordered, sparse
+    b.put(1, 1), b.put(31, 5);  // the first entry present, 32 bits long: not allowed
+  } else {
+    b.put(0, 1), b.put(0, 1);  // not ordered, not sparse
+    b.put(0, 5), b.put(0, 5);  // both codewords one bit long
+  }
   b.put(0, 4);                      // no lookup
   b.put(0, 6), b.put(0, 16);        // one (unused) time transform
   b.put(0, 6), b.put(1, 16);        // one floor, type 1
@@ -157,7 +162,9 @@ std::string makeSilentVorbis(int channels, int frequency, int frames) {
     const int n = std::min(255, packets - done);
     done += n;
     const bool last = done == packets;
-    const std::uint64_t granule = last ? static_cast<std::uint64_t>(frames) : static_cast<std::uint64_t>((done - 1) * 128);
+    const std::uint64_t claimed =
+        damage.lastGranule < 0 ? static_cast<std::uint64_t>(frames) : static_cast<std::uint64_t>(damage.lastGranule);
+    const std::uint64_t granule = last ? claimed : static_cast<std::uint64_t>((done - 1) * 128);
     out += oggPage(std::vector<std::string>(static_cast<std::size_t>(n), std::string(1, '\0')), granule, sequence++,
                    last ? 0x04 : 0);
   }

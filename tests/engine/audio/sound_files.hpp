@@ -23,7 +23,15 @@ std::string makeWav(const std::string& data, const WavOptions& o = {});
 // 16-bit little-endian sample bytes.
 std::string pcm16(const std::vector<std::int16_t>& samples);
 
+// What a damaged stream claims; -1 (or false) keeps the truth.
+struct VorbisDamage {
+  std::int64_t vendorLength = -1;  // the comment header's vendor text length
+  std::int64_t commentCount = -1;  // the comment header's number of comments
+  bool badSparseCodebook = false;  // the codebook sparse, its first codeword 32 bits long
+  std::int64_t lastGranule = -1;   // the last page's granule position (the frames it claims)
+};
+
 // A silent Ogg Vorbis stream of `frames` frames per channel.
-std::string makeSilentVorbis(int channels, int frequency, int frames);
+std::string makeSilentVorbis(int channels, int frequency, int frames, const VorbisDamage& damage = {});
 
 }  // namespace audiotest

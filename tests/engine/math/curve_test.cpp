@@ -34,7 +34,8 @@ TEST(MathCurve, EndpointsAndClamping) {
 
 TEST(MathCurve, LinearCurveHermiteEqualsLine) {
   const Curve c = Curve::linear(2.0f, 10.0f, 6.0f, 30.0f);
-  for (float t = 2.0f; t <= 6.0f; t += 0.125f) {
+  for (int step = 0; step <= 32; ++step) {
+    const float t = 2.0f + 0.125f * static_cast<float>(step);
     EXPECT_NEAR(c.evaluate(t), 10.0f + (t - 2.0f) * 5.0f, 1e-4f) << t;
   }
   EXPECT_NEAR(c.evaluate(4.0f), 20.0f, 1e-5f);  // midpoint

@@ -93,7 +93,7 @@ TEST(MathRandom, UniformCoversTheRange) {
   }
   EXPECT_LT(lo, a + 0.001f);
   EXPECT_GT(hi, b - 0.001f);
-  for (int c : buckets) EXPECT_NEAR(c, n / 8, n / 80);  // roughly flat
+  for (int c : buckets) EXPECT_NEAR(c, n / 8.0, n / 80.0);  // roughly flat
   EXPECT_EQ(r.uniform(2.0f, 2.0f), 2.0f);
   for (int i = 0; i < 1000; ++i) {
     const float v = r.uniform(5.0f, -1.0f);

@@ -2,9 +2,12 @@
 // blending read from the shader files, the fallback level, and ".mat.json" content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "engine/app/test_engine.hpp"
 #include "engine/render/texture.hpp"
@@ -205,6 +208,36 @@ TEST(MaterialContent, LoadsEveryKindOfValueAndReportsBadOnes) {
   // The same file as a Texture (base type) is the same cached object.
   EXPECT_EQ(e.resources().load<Texture>("Textures/Check").get(), static_cast<Texture*>(tex.get()));
   EXPECT_EQ(e.resources().load<Material>("Materials/Hull"), m) << "cached";
+}
+
+TEST(MaterialContent, NumbersBeyondTheirTypeAreReportedInsteadOfWrapping) {
+  struct Case {
+    const char* queue;
+    bool loads;
+  };
+  // 4294969496 is 2200 once cut to 32 bits; 18446744073709551615 is -1 as a signed 64-bit int.
+  const Case cases[] = {{"4294969496", false}, {"18446744073709551615", false}, {"-2147483649", false},
+                        {"2147483647", true},  {"-2147483648", true}};
+  for (const Case& c : cases) {
+    TestEngine e;
+    e.resources().registerMemory("Materials/Q.mat.json", std::string(R"({"shader": "World/Unlit", "queue": )") +
+                                                             c.queue + R"(, "floats": {"_Big": 1e300, "_Small": -1e39, "_Ok": 3e38}})");
+    std::vector<std::string> problems;
+    e.resources().setProblemSink(&problems);
+    auto m = e.resources().load<Material>("Materials/Q");
+    e.resources().setProblemSink(nullptr);
+    ASSERT_NE(m, nullptr) << c.queue;
+    const auto reported = [&](std::string_view part) {
+      return std::count_if(problems.begin(), problems.end(), [&](const std::string& p) { return p.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(reported("\"queue\" must be a whole number"), c.loads ? 0 : 1) << c.queue;
+    if (c.loads) EXPECT_EQ(std::to_string(m->renderQueue()), c.queue);
+    else EXPECT_NE(m->renderQueue(), 2200) << "no wrapped queue: " << c.queue;
+    EXPECT_EQ(reported("float \"_Big\": bad value"), 1) << c.queue;
+    EXPECT_EQ(reported("float \"_Small\": bad value"), 1) << c.queue;
+    EXPECT_FLOAT_EQ(m->getFloat("_Ok"), 3e38f);
+    EXPECT_EQ(problems.size(), c.loads ? 2u : 3u) << c.queue;
+  }
 }
 
 TEST(MaterialContent, RendererFieldsTakeMaterialsAndBuiltInMeshes) {

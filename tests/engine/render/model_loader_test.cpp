@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -360,3 +364,107 @@ TEST_F(ModelTest, DamagedFilesAreReportedNotFatal) {
 }
 
 }  // namespace
+
+// Counts, offsets and kinds in a file are the file's: each case below once made the reader ask
+// for gigabytes, wrap its size sums or read past a buffer. Now only that primitive is skipped.
+TEST_F(ModelTest, AccessorsThatCannotBeInTheFileAreSkipped) {
+  struct Case {
+    const char* what;
+    std::function<void(json&)> damage;  // applied to a document whose accessor 0 is POSITION
+    const char* report;
+  };
+  const std::vector<Case> cases = {
+      {"a count beyond the buffer", [](json& d) { d["accessors"][0]["count"] = 4294967297ull; }, "past its buffer"},
+      {"a count whose byte size wraps", [](json& d) { d["accessors"][0]["count"] = 4611686018427387905ull; },
+       "past its buffer"},
+      {"an index count whose byte size wraps", [](json& d) { d["accessors"][1]["count"] = 4611686018427387905ull; },
+       "past its buffer"},
+      {"an offset beyond the view", [](json& d) { d["accessors"][0]["byteOffset"] = 18446744073709551000ull; },
+       "past its buffer"},
+      {"no buffer view and a billion elements",
+       [](json& d) {
+         d["accessors"][0].erase("bufferView");
+         d["accessors"][0]["count"] = 1000000000;
+       },
+       "has no data"},
+      {"sparse indices of a signed kind",
+       [](json& d) {
+         d["accessors"][0]["sparse"] = {
+             {"count", 1}, {"indices", {{"bufferView", 1}, {"componentType", 5120}}}, {"values", {{"bufferView", 0}}}};
+       },
+       "not unsigned integers"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GltfWriter w;
+    const int pos = w.floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3", 3);
+    const int idx = w.indices16({0, 1, 2});
+    w.add("meshes", {{"name", "Tri"}, {"primitives", {{{"attributes", {{"POSITION", pos}}}, {"indices", idx}}}}});
+    w.add("nodes", {{"name", "Tri"}, {"mesh", 0}});
+    c.damage(w.doc());
+    e.log().clear();
+    auto model = loadModelFromMemory(w.glb(), "Test/Damaged.glb");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->meshes()[0]->vertexCount(), 0) << "the primitive is skipped";
+    EXPECT_EQ(e.log().countContaining(c.report), 1u);
+  }
+}
+
+TEST_F(ModelTest, NumbersThatAreNotFiniteReadAsZeroWithAWarning) {
+  GltfWriter w;
+  const float inf = std::numeric_limits<float>::infinity();
+  const int pos = w.floats({0, 0, 0, std::nanf(""), 0, 0, 0, inf, -inf}, "VEC3", 3);
+  const int nrm = w.floats({0, 0, 1, 0, 0, 1, std::nanf(""), 0, 1}, "VEC3", 3);
+  w.add("meshes", {{"name", "Tri"}, {"primitives", {{{"attributes", {{"POSITION", pos}, {"NORMAL", nrm}}}}}}});
+  // 1e39 is a number JSON can write and a double can hold, but no float.
+  w.add("nodes", {{"name", "Far"}, {"mesh", 0}, {"translation", {1e39, 0, 0}}, {"scale", {2, 2, 2}}});
+  e.log().clear();
+  auto model = loadModelFromMemory(w.glb(), "Test/NotFinite.glb");
+  ASSERT_NE(model, nullptr);
+  const auto& v = model->meshes()[0]->vertices();
+  ASSERT_EQ(v.size(), 3u);
+  expectNear(v[1], {0, 0, 0});
+  expectNear(v[2], {0, 0, 0});
+  expectNear(model->meshes()[0]->normals()[2], {0, 0, -1});
+  EXPECT_EQ(e.log().countContaining("POSITION numbers are not finite"), 1u);
+  EXPECT_EQ(e.log().countContaining("NORMAL numbers are not finite"), 1u);
+  const Transform* far = model->root().transform().find("Far");
+  ASSERT_NE(far, nullptr);
+  expectNear(far->localPosition(), {0, 0, 0});
+  expectNear(far->localScale(), {2, 2, 2});  // the finite parts of the transform stay
+  EXPECT_EQ(e.log().countContaining("translation that is not finite"), 1u);
+}
+
+TEST_F(ModelTest, ExternalFilesAreReadOnlyFromTheModelsFolder) {
+  platform_test::TempDir dir;
+  std::filesystem::create_directories(dir / "Models");
+  std::vector<float> tri = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const std::string bytes(reinterpret_cast<const char*>(tri.data()), tri.size() * sizeof(float));
+  for (const char* name : {"Models/tri.bin", "secret.bin"}) std::ofstream(dir / name, std::ios::binary) << bytes;
+  const auto gltf = [&](const std::string& uri) {
+    return json{{"asset", {{"version", "2.0"}}},
+                {"buffers", {{{"uri", uri}, {"byteLength", bytes.size()}}}},
+                {"bufferViews", {{{"buffer", 0}, {"byteLength", bytes.size()}}}},
+                {"accessors", {{{"bufferView", 0}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}}}},
+                {"meshes", {{{"name", "Tri"}, {"primitives", {{{"attributes", {{"POSITION", 0}}}}}}}}},
+                {"nodes", {{{"name", "Tri"}, {"mesh", 0}}}}}
+        .dump();
+  };
+  const std::string models = (dir / "Models").string();
+  struct Case {
+    std::string uri, baseDir;
+    bool loads;
+  };
+  for (const Case& c : {Case{"tri.bin", models, true}, Case{"../secret.bin", models, false},
+                        Case{(dir / "secret.bin").string(), models, false},
+                        Case{(dir / "Models/tri.bin").string(), "", false}, Case{"tri.bin", "", false}}) {
+    SCOPED_TRACE(c.uri + " from \"" + c.baseDir + "\"");
+    auto model = loadModelFromMemory(gltf(c.uri), "Models/Tri.gltf", c.baseDir);
+    if (c.loads) {
+      ASSERT_NE(model, nullptr);
+      EXPECT_EQ(model->meshes()[0]->vertexCount(), 3);
+    } else {
+      EXPECT_EQ(model, nullptr);
+    }
+  }
+}

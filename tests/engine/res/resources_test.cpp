@@ -118,6 +118,52 @@ TEST(Templates, ProblemsAreReportedAndSkipped) {
   e.resources().setProblemSink(nullptr);
 }
 
+TEST(Templates, IdsParentsAndLayersBeyondTheirRangeAreProblemsNotWrappedNumbers) {
+  struct Case {
+    const char* object;  // the second object; the first is {"id":1,"name":"Root"}
+    const char* problem;
+  };
+  // 4294967297 and 4294967304 are 1 and 8 once cut to 32 bits.
+  const Case cases[] = {
+      {R"({"id":4294967297,"name":"Big","parent":1})", "object \"Big\" (id 4294967297): bad id"},
+      {R"({"id":-3,"name":"Neg","parent":1})", "object \"Neg\" (id -3): bad id"},
+      {R"({"id":2.5,"name":"Half","parent":1})", "object \"Half\" (id 2.5): bad id"},
+      {R"({"id":2,"name":"Child","parent":4294967297})", "object \"Child\" (id 2): bad parent 4294967297"},
+      {R"({"id":2,"name":"Child","parent":1e20})", "object \"Child\" (id 2): bad parent 1e+20"},
+      {R"({"id":2,"name":"Wide","parent":1,"layer":4294967304})", "object \"Wide\" (id 2): bad value for \"layer\": 4294967304"},
+      {R"({"id":2,"name":"Low","parent":1,"layer":-1})", "object \"Low\" (id 2): bad value for \"layer\": -1"},
+      {R"({"id":2,"name":"High","parent":1,"layer":32})", "object \"High\" (id 2): bad value for \"layer\": 32"},
+      {R"({"id":2,"name":"Float","parent":1,"layer":8.0})", "object \"Float\" (id 2): bad value for \"layer\": 8.0"},
+  };
+  for (const Case& c : cases) {
+    TestEngine e;
+    std::vector<std::string> problems;
+    e.resources().setProblemSink(&problems);
+    e.resources().registerMemory("Bad/Ids.tpl.json", std::string(R"({"objects":[{"id":1,"name":"Root"},)") + c.object + "]}");
+    auto t = e.resources().load<Template>("Bad/Ids");
+    e.resources().setProblemSink(nullptr);
+    ASSERT_TRUE(t) << c.object;
+    EXPECT_NE(std::find(problems.begin(), problems.end(), std::string("Bad/Ids.tpl.json: ") + c.problem), problems.end())
+        << c.object << "\n" << (problems.empty() ? "(none)" : problems.front());
+    // Nothing lands on object 1 or layer 8 by a wrapped number.
+    for (const Transform* child : t->root().transform().children()) {
+      EXPECT_EQ(child->object().layer(), 0) << c.object;
+      EXPECT_EQ(child->object().name().find("Child"), std::string::npos) << "no parent 1 by wrapping: " << c.object;
+    }
+  }
+  // In range, the same fields load without a word.
+  TestEngine e;
+  std::vector<std::string> problems;
+  e.resources().setProblemSink(&problems);
+  e.resources().registerMemory("Good/Ids.tpl.json", R"({"objects":[{"id":1,"name":"Root"},{"id":2147483647,"name":"Max","parent":1,"layer":31}]})");
+  auto t = e.resources().load<Template>("Good/Ids");
+  e.resources().setProblemSink(nullptr);
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  ASSERT_EQ(t->root().transform().children().size(), 1u);
+  EXPECT_EQ(t->root().transform().children()[0]->object().layer(), 31);
+}
+
 TEST(Copies, TakeSerialisedFieldsAndStartRunTimeFieldsAtDefaults) {
   TestEngine e;
   SceneObject* outside = SceneObject::create("outside");

@@ -1,0 +1,41 @@
+// FreeFlight: the flight scenes' stand-in for a mission's spawn. It switches the planes' flight
+// on, prepares the effect pool, spawns its plane list into the player's roster and gives the
+// player the first plane a frame later, as the mission runtime does; then it writes one log
+// line per second of game time about the flown plane, which scripted runs check:
+//   FreeFlight t=<s> pos=<x> <y> <z> pitch=<p> heading=<h> roll=<r> speed=<v> steering=<0|1>
+// (one decimal each), and "FreeFlight lost t=<s>" once when the flown plane is dead or gone.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/math/vec.hpp"
+#include "engine/scene/reflect.hpp"
+
+class FreeFlight : public eng::Component {
+  ENG_COMPONENT(FreeFlight, eng::Component)
+ public:
+  // One plane to spawn for the player.
+  struct Plane {
+    std::string path;       // template, e.g. "Planes/Af__Sopwith_Camel"
+    eng::Vec3 position{};   // world position, m
+    float heading = 0;      // degrees, clockwise from +z seen from above
+    static void reflectStruct(eng::StructBuilder<Plane>& b) {
+      b.field("path", &Plane::path);
+      b.field("position", &Plane::position);
+      b.field("heading", &Plane::heading);
+    }
+  };
+
+  std::vector<Plane> planes = {{"Planes/Af__Sopwith_Camel", {0, 300, 0}, 0},
+                               {"Planes/Cb__Gotha_GV", {-100, 320, -100}, 0}};
+
+  // The log line of one second, for the flown plane (empty without one).
+  [[nodiscard]] static std::string StatusLine(double t);
+
+  void awake() override;
+  void start() override;
+
+ private:
+  eng::Task flight();
+};

@@ -1,0 +1,272 @@
+// aerodrome-fx-sprites: draws the particle sprites of the effect templates and the sight marks.
+//
+// Particle sprites are white shapes in the alpha channel (soft puffs, a fire blob, a spark, a
+// flash, a splash and a dust clump); the particle systems tint them with their colours, so one
+// sprite serves smoke of every shade and fire of every size. The fire, spark and flash sprites
+// also carry their shape in the colour channels, so they fade the same way whether the material
+// blends by alpha or adds. The sight marks are white line drawings: the forward and rear ring,
+// the bomb cross and the dive brackets. Everything depends only on fixed seeds, so every run
+// writes the same files into <output>/FX/Sprites and <output>/UI/Crosshair, where the materials
+// under content/FX/Materials and content/UI/Crosshair find them.
+//
+// Usage: aerodrome-fx-sprites <output folder>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+struct Rgba {
+  std::uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+
+std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+class Image {
+ public:
+  explicit Image(int size) : size_(size), px_(static_cast<std::size_t>(size * size)) {}
+  [[nodiscard]] int size() const { return size_; }
+  // Fills every pixel from f(u, v) -> (grey, alpha), u and v in -1 .. 1 across the pixel centres.
+  void shade(const std::function<std::pair<float, float>(float u, float v)>& f) {
+    for (int y = 0; y < size_; ++y)
+      for (int x = 0; x < size_; ++x) {
+        const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size_) * 2.0f - 1.0f;
+        const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size_) * 2.0f - 1.0f;
+        const auto [grey, alpha] = f(u, v);
+        const std::uint8_t g = byte(grey);
+        px_[static_cast<std::size_t>(y * size_ + x)] = {g, g, g, byte(alpha)};
+      }
+  }
+  [[nodiscard]] bool write(const std::filesystem::path& file) const {
+    return stbi_write_png(file.string().c_str(), size_, size_, 4, px_.data(), size_ * 4) != 0;
+  }
+
+ private:
+  int size_;
+  std::vector<Rgba> px_;
+};
+
+// Smooth value noise on a lattice, hashed from the cell and a seed; fbm sums four octaves.
+float hash(int x, int y, int seed) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+                    static_cast<std::uint32_t>(seed) * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
+}
+
+float valueNoise(float x, float y, int seed) {
+  const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
+  const float fx = x - static_cast<float>(xi), fy = y - static_cast<float>(yi);
+  const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+  const float a = hash(xi, yi, seed), b = hash(xi + 1, yi, seed);
+  const float c = hash(xi, yi + 1, seed), d = hash(xi + 1, yi + 1, seed);
+  return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
+}
+
+float fbm(float x, float y, int seed) {
+  float sum = 0, amp = 0.5f, freq = 1;
+  for (int o = 0; o < 4; ++o) {
+    sum += amp * valueNoise(x * freq, y * freq, seed + o * 17);
+    amp *= 0.5f;
+    freq *= 2.0f;
+  }
+  return sum / 0.9375f;
+}
+
+float smoothstep(float a, float b, float x) {
+  const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
+
+// A soft, lumpy disc: its edge wanders with the noise, so rotated copies do not look alike.
+std::pair<float, float> puff(float u, float v, int seed, float lumpiness, float density) {
+  const float r = std::sqrt(u * u + v * v);
+  const float n = fbm(u * 2.5f + 7.0f, v * 2.5f + 3.0f, seed);
+  const float edge = 0.62f + lumpiness * (n - 0.5f);
+  const float body = 1.0f - smoothstep(edge - 0.35f, edge + 0.05f, r);
+  const float grain = 0.65f + 0.35f * fbm(u * 6.0f, v * 6.0f, seed + 101);
+  const float shade = 0.78f + 0.22f * fbm(u * 3.0f - 0.4f, v * 3.0f - 0.6f, seed + 7);
+  return {shade, body * grain * density};
+}
+
+// Distance-based coverage of a line one `width` wide, anti-aliased over `aa`.
+float stroke(float distance, float width, float aa) { return 1.0f - smoothstep(width * 0.5f - aa, width * 0.5f + aa, distance); }
+
+float segmentDistance(float u, float v, float ax, float ay, float bx, float by) {
+  const float px = u - ax, py = v - ay, dx = bx - ax, dy = by - ay;
+  const float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+  const float ex = px - dx * t, ey = py - dy * t;
+  return std::sqrt(ex * ex + ey * ey);
+}
+
+Image smoke() {
+  Image img(64);
+  img.shade([](float u, float v) { return puff(u, v, 11, 0.35f, 0.95f); });
+  return img;
+}
+
+Image dust() {
+  Image img(64);
+  // Coarser and more broken than smoke: thrown-up earth.
+  img.shade([](float u, float v) {
+    auto [g, a] = puff(u, v, 23, 0.6f, 1.0f);
+    const float holes = smoothstep(0.25f, 0.55f, fbm(u * 4.0f + 1.5f, v * 4.0f + 2.5f, 29));
+    return std::pair{g * 0.9f, a * holes};
+  });
+  return img;
+}
+
+Image fire() {
+  Image img(64);
+  img.shade([](float u, float v) {
+    const float r = std::sqrt(u * u + v * v);
+    const float n = fbm(u * 3.0f + 5.0f, v * 3.0f + 9.0f, 41);
+    const float core = 1.0f - smoothstep(0.0f, 0.75f + 0.3f * (n - 0.5f), r);
+    const float a = std::pow(core, 1.3f) * (0.7f + 0.3f * n);
+    return std::pair{a, a};
+  });
+  return img;
+}
+
+Image spark() {
+  Image img(32);
+  img.shade([](float u, float v) {
+    const float r = std::sqrt(u * u + v * v);
+    const float a = std::exp(-r * r * 18.0f) + 0.35f * std::exp(-r * r * 4.0f);
+    const float c = std::min(1.0f, a);
+    return std::pair{c, c};
+  });
+  return img;
+}
+
+Image flash() {
+  Image img(64);
+  img.shade([](float u, float v) {
+    const float r = std::sqrt(u * u + v * v);
+    const float angle = std::atan2(v, u);
+    // Eight uneven rays around a hot core.
+    const float rays = std::pow(std::fabs(std::cos(angle * 4.0f + 0.3f * std::sin(angle * 3.0f))), 8.0f);
+    const float a = std::min(1.0f, std::exp(-r * r * 10.0f) + rays * std::max(0.0f, 1.0f - r) * 0.8f);
+    return std::pair{a, a};
+  });
+  return img;
+}
+
+Image splash() {
+  Image img(64);
+  // Spray: a white cloud broken into droplets, denser toward the bottom where the column stands.
+  img.shade([](float u, float v) {
+    auto [g, a] = puff(u, v, 53, 0.5f, 1.0f);
+    const float drops = smoothstep(0.35f, 0.6f, fbm(u * 7.0f, v * 7.0f, 59));
+    const float base = 0.55f + 0.45f * smoothstep(0.8f, -0.6f, v);
+    return std::pair{0.92f + 0.08f * g, a * (0.35f + 0.65f * drops) * base};
+  });
+  return img;
+}
+
+// ---- sight marks (128 px, white lines) ----
+
+constexpr float kAa = 1.5f / 64.0f;  // one and a half pixels of a 128 px mark in -1 .. 1 units
+
+Image forwardMark() {
+  Image img(128);
+  // A ring broken at the four quarters, with a dot at its centre.
+  img.shade([](float u, float v) {
+    const float r = std::sqrt(u * u + v * v);
+    const float angle = std::atan2(v, u);
+    const float gap = std::fabs(std::sin(2.0f * angle));  // 0 on the axes
+    float a = stroke(std::fabs(r - 0.7f), 0.09f, kAa) * smoothstep(0.25f, 0.35f, gap);
+    a = std::max(a, 1.0f - smoothstep(0.07f - kAa, 0.07f + kAa, r));
+    return std::pair{1.0f, a};
+  });
+  return img;
+}
+
+Image bombMark() {
+  Image img(128);
+  // A thin circle crossed by two lines that stop short of the centre, with ticks on the circle.
+  img.shade([](float u, float v) {
+    const float r = std::sqrt(u * u + v * v);
+    float a = stroke(std::fabs(r - 0.55f), 0.06f, kAa);
+    for (const float s : {-1.0f, 1.0f}) {
+      a = std::max(a, stroke(segmentDistance(u, v, s * 0.15f, 0, s * 0.9f, 0), 0.07f, kAa));
+      a = std::max(a, stroke(segmentDistance(u, v, 0, s * 0.15f, 0, s * 0.9f), 0.07f, kAa));
+    }
+    for (int k = 0; k < 4; ++k) {
+      const float t = kPi * 0.25f + static_cast<float>(k) * kPi * 0.5f;
+      const float cx = std::cos(t), cy = std::sin(t);
+      a = std::max(a, stroke(segmentDistance(u, v, cx * 0.48f, cy * 0.48f, cx * 0.62f, cy * 0.62f), 0.06f, kAa));
+    }
+    return std::pair{1.0f, a};
+  });
+  return img;
+}
+
+Image diveMark() {
+  Image img(128);
+  // Four corner brackets around a small diamond.
+  img.shade([](float u, float v) {
+    float a = 0;
+    for (const float sx : {-1.0f, 1.0f})
+      for (const float sy : {-1.0f, 1.0f}) {
+        a = std::max(a, stroke(segmentDistance(u, v, sx * 0.75f, sy * 0.75f, sx * 0.4f, sy * 0.75f), 0.08f, kAa));
+        a = std::max(a, stroke(segmentDistance(u, v, sx * 0.75f, sy * 0.75f, sx * 0.75f, sy * 0.4f), 0.08f, kAa));
+      }
+    const float diamond = std::fabs(u) + std::fabs(v);
+    a = std::max(a, stroke(std::fabs(diamond - 0.14f), 0.06f, kAa));
+    return std::pair{1.0f, a};
+  });
+  return img;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: aerodrome-fx-sprites <output folder>\n");
+    return 2;
+  }
+  const std::filesystem::path root(argv[1]);
+  const std::filesystem::path sprites = root / "FX" / "Sprites";
+  const std::filesystem::path marks = root / "UI" / "Crosshair";
+  for (const auto& dir : {sprites, marks}) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+      std::fprintf(stderr, "cannot create %s: %s\n", dir.string().c_str(), ec.message().c_str());
+      return 1;
+    }
+  }
+  int failures = 0;
+  auto save = [&](const Image& img, const std::filesystem::path& dir, const std::string& name) {
+    if (!img.write(dir / (name + ".png"))) {
+      std::fprintf(stderr, "cannot write %s.png\n", name.c_str());
+      ++failures;
+    }
+  };
+  save(smoke(), sprites, "Smoke");
+  save(dust(), sprites, "Dust");
+  save(fire(), sprites, "Fire");
+  save(spark(), sprites, "Spark");
+  save(flash(), sprites, "Flash");
+  save(splash(), sprites, "Splash");
+  save(forwardMark(), marks, "Forward");
+  save(bombMark(), marks, "Bomb");
+  save(diveMark(), marks, "Dive");
+
+  // The build's stamp: written last, so an interrupted run is redone.
+  std::ofstream stamp(sprites / "GENERATED.txt");
+  stamp << "Drawn by aerodrome-fx-sprites; regenerated by the build.\n";
+  return failures == 0 && stamp ? 0 : 1;
+}

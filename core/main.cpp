@@ -5,7 +5,9 @@
 // draws nothing at all.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 
 #include "core/app_info.hpp"
@@ -36,7 +38,7 @@ PlatformProfile DesktopProfile() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int runGame(int argc, char** argv) {
   CLI::App app{std::string(game::kGameName)};
   bool headless = false;
   bool offscreen = false;
@@ -56,7 +58,8 @@ int main(int argc, char** argv) {
   app.add_option("--content", extraContent, "An extra content folder, searched before the built-in one");
   app.add_flag("--fixed-step", fixed, "Every frame lasts exactly 1/30 s");
   app.add_option("--screenshot", screenshot, "Write the screen to this PNG file (see --screenshot-frame)");
-  app.add_option("--screenshot-frame", screenshotFrame, "The frame after whose drawing the screenshot is taken (from 1)")
+  app.add_option("--screenshot-frame", screenshotFrame,
+                 "The frame after whose drawing the screenshot is taken (from 1)")
       ->check(CLI::PositiveNumber);
   app.add_option("--width", width, "Window width in pixels")->check(CLI::PositiveNumber);
   app.add_option("--height", height, "Window height in pixels")->check(CLI::PositiveNumber);
@@ -67,7 +70,8 @@ int main(int argc, char** argv) {
                  "position, text)");
   bool prefsCheck = false;
   bool careerCheck = false;
-  app.add_flag("--career-check", careerCheck, "Load, play one mission of and save the advanced us career (restart check)");
+  app.add_flag("--career-check", careerCheck,
+               "Load, play one mission of and save the advanced us career (restart check)");
   app.add_flag("--prefs-check", prefsCheck, "Count this run in the encrypted preferences (restart check)");
   std::string profile = "phone";
   app.add_option("--profile", profile,
@@ -143,4 +147,17 @@ int main(int argc, char** argv) {
   }
   if (!dumped) return EXIT_FAILURE;
   return EXIT_SUCCESS;
+}
+
+int main(int argc, char** argv) {
+  // Whatever escapes the game (a full disk while starting, a broken install) ends it with a
+  // message instead of a bare abort.
+  try {
+    return runGame(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "aerodrome: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "aerodrome: stopped by an unknown error\n");
+  }
+  return EXIT_FAILURE;
 }

@@ -14,28 +14,28 @@
 // The table of one build profile. Derived flags (amazon, google, standalone,
 // haveAccelerometer, haveTouch) are worked out from these by Platform.
 struct PlatformProfile {
-  bool editor = false;             // running inside the development editor
-  bool amazonAppstore = false;     // Amazon Appstore edition
-  bool amazonUnderground = false;  // Amazon Underground edition
-  bool portalStore = false;        // distribution-portal store edition
-  bool android = true;             // Android build
-  bool winStore = false;           // Windows Store edition
-  bool winPhone = false;           // Windows Phone edition
-  bool winStandalone = false;      // Windows desktop build
-  bool iOS = false;                // iOS build
-  bool quarnel = false;            // partner edition for one distribution partner
-  bool nintendoSwitch = false;     // Nintendo Switch build
-  bool macOsStandalone = false;    // macOS desktop build
-  bool linuxStandalone = false;    // Linux desktop build
-  bool steam = false;              // Steam edition of a desktop build
-  bool webGL = false;              // browser build
-  bool facebook = false;           // Facebook build
-  bool mobile = true;              // phones and tablets
-  bool PC = false;                 // desktop computers
-  bool console = false;            // game consoles
-  bool keyboardAvailable = false;  // a hardware keyboard is assumed
-  bool noAds = false;              // build without any advertising
-  bool testVersionWithoutSaves = false;  // test build that keeps no saves and no cloud save
+  bool editor = false;                     // running inside the development editor
+  bool amazonAppstore = false;             // Amazon Appstore edition
+  bool amazonUnderground = false;          // Amazon Underground edition
+  bool portalStore = false;                // distribution-portal store edition
+  bool android = true;                     // Android build
+  bool winStore = false;                   // Windows Store edition
+  bool winPhone = false;                   // Windows Phone edition
+  bool winStandalone = false;              // Windows desktop build
+  bool iOS = false;                        // iOS build
+  bool quarnel = false;                    // partner edition for one distribution partner
+  bool nintendoSwitch = false;             // Nintendo Switch build
+  bool macOsStandalone = false;            // macOS desktop build
+  bool linuxStandalone = false;            // Linux desktop build
+  bool steam = false;                      // Steam edition of a desktop build
+  bool webGL = false;                      // browser build
+  bool facebook = false;                   // Facebook build
+  bool mobile = true;                      // phones and tablets
+  bool PC = false;                         // desktop computers
+  bool console = false;                    // game consoles
+  bool keyboardAvailable = false;          // a hardware keyboard is assumed
+  bool noAds = false;                      // build without any advertising
+  bool testVersionWithoutSaves = false;    // test build that keeps no saves and no cloud save
   std::string_view platformID = "GOOGLE";  // the store edition's id text
 
   // The phone store build this game ships as (the default profile).

@@ -12,8 +12,15 @@ class SceneObject;
 
 // Sound kinds; stored in effect templates by number.
 enum class eSoundFX : int {
-  none = 0, airplane_explosion = 1, airplane_explosion_ground = 2, gun_hit = 3, bomb_spawn = 4,
-  rocket_launch = 5, artilleryShot = 6, waterBigExplosion = 7, waterSmallExplosion = 8,
+  none = 0,
+  airplane_explosion = 1,
+  airplane_explosion_ground = 2,
+  gun_hit = 3,
+  bomb_spawn = 4,
+  rocket_launch = 5,
+  artilleryShot = 6,
+  waterBigExplosion = 7,
+  waterSmallExplosion = 8,
 };
 
 class SoundManager {

@@ -7,6 +7,7 @@
 #include "engine/scene/message.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/world.hpp"
+#include "ui/controller_selection_window.hpp"
 
 namespace {
 constexpr int kListSlots = 48;
@@ -68,6 +69,7 @@ eng::Task Tokens::LayoutTask() {
   const eng::Quat rotation = tt.rotation();
   const eng::Vec3 up = eng::Vec3::up();
   const auto* tplBox = tpl->getComponent<eng::BoxCollider>();
+  eng::SceneObject* shownTag = nullptr;
   int j = 0;
   for (int k = 1; k <= 47; ++k) {
     // The group marker 20 is no token: a save that carries it keeps it, but no list shows it.
@@ -84,9 +86,15 @@ eng::Task Tokens::LayoutTask() {
     }
     eng::sendMessage(*copy, "SetupToken", k);
     tokens[static_cast<std::size_t>(j)] = eng::Ref<eng::SceneObject>(copy);
+    if (static_cast<int>(token) == k) shownTag = copy;
     ++j;
   }
   tpl->setActive(false);
+  // Coming back from the token window, the gamepad focus returns to the token just shown. (The
+  // window's video-reward page, which would keep it elsewhere, is not part of this build.)
+  if (shownTag)
+    if (auto* window = shownTag->getComponentInParent<ControllerSelectionWindow>(true))
+      window->OneTimeChangeDefaultFirstSelected(shownTag);
   token = eToken::none;
 }
 

@@ -43,8 +43,7 @@ bool AIPilot::CanReload() const {
   const RocketBay* rb = rocketBay.get();
   const BombBay* bb = bombBay.get();
   const Cannon20mm* gun = c20mm.get();
-  return (tb && tb->NeedReload()) || (rb && rb->NeedReload()) || (bb && bb->NeedReload()) ||
-         (gun && gun->NeedReload());
+  return (tb && tb->NeedReload()) || (rb && rb->NeedReload()) || (bb && bb->NeedReload()) || (gun && gun->NeedReload());
 }
 
 bool AIPilot::HasMaxBombs() const {

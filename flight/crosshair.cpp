@@ -94,9 +94,9 @@ void Crosshair::place(PlaneBody& p) {
   st.setParent(&pt, true);
 }
 
-void Crosshair::awake() { instance = this; }
-
-void Crosshair::start() {
+void Crosshair::awake() {
+  instance = this;
+  // A sight placed in a scene for a plane starts in forward mode for it.
   if (PlaneBody* p = myPlane.get()) Setup(p, eCrosshairType::forward);
 }
 

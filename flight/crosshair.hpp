@@ -51,7 +51,6 @@ class Crosshair : public eng::Component {
   static void resetStatics();
 
   void awake() override;
-  void start() override;
   void update() override;
   void onDestroy() override;
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/player_plane.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/res/resources.hpp"
@@ -44,6 +45,9 @@ float wrap360(float a) {
 
 }  // namespace
 
+FreeFlight::FreeFlight() = default;
+FreeFlight::~FreeFlight() = default;
+
 void FreeFlight::awake() {
   PlaneBody::missionOn = true;
   FX_Manager::Init();
@@ -55,10 +59,11 @@ std::string FreeFlight::StatusLine(double t) {
   const PlaneBody* p = PlaneSteering::GetPlane();
   if (!p) return {};
   const eng::Vec3 pos = p->transform().position();
-  return fmt::format("FreeFlight t={:.1f} pos={:.1f} {:.1f} {:.1f} pitch={:.1f} heading={:.1f} roll={:.1f} speed={:.1f} "
-                     "steering={}",
-                     t, pos.x, pos.y, pos.z, wrap180(p->pitch), wrap360(p->heading), shownRoll(*p), p->speed,
-                     PlaneSteering::steeringEnabled ? 1 : 0);
+  return fmt::format(
+      "FreeFlight t={:.1f} pos={:.1f} {:.1f} {:.1f} pitch={:.1f} heading={:.1f} roll={:.1f} speed={:.1f} "
+      "steering={}",
+      t, pos.x, pos.y, pos.z, wrap180(p->pitch), wrap360(p->heading), shownRoll(*p), p->speed,
+      PlaneSteering::steeringEnabled ? 1 : 0);
 }
 
 eng::Task FreeFlight::flight() {
@@ -73,6 +78,9 @@ eng::Task FreeFlight::flight() {
     const eng::Vec3 at = entry.position;
     eng::SceneObject* o = eng::World::current().instantiate(*tpl, &at);
     if (!o) continue;
+    const std::string id = entry.path.substr(entry.path.find_last_of('/') + 1);
+    records_.push_back(std::make_unique<PlayerPlane>(id));
+    eng::sendMessage(*o, "SetPlayerPlane", std::any(records_.back().get()));
     eng::sendMessage(*o, "SetParty", static_cast<int>(eParty::friend_));
     eng::sendMessage(*o, "SetPlayerTeam");
     eng::sendMessage(*o, "SetHeading", entry.heading);

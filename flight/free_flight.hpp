@@ -1,25 +1,31 @@
 // FreeFlight: the flight scenes' stand-in for a mission's spawn. It switches the planes' flight
 // on, prepares the effect pool, spawns its plane list into the player's roster and gives the
-// player the first plane a frame later, as the mission runtime does; then it writes one log
+// player the first plane a frame later, as the mission runtime does. Each plane gets a plain
+// owned-plane record of its own (no upgrades, the first loadout), so the flight model treats it
+// as one of the player's planes (ground contact, full turn rate) without changing its data
+// sheet; the records live as long as this component. Then it writes one log
 // line per second of game time about the flown plane, which scripted runs check:
 //   FreeFlight t=<s> pos=<x> <y> <z> pitch=<p> heading=<h> roll=<r> speed=<v> steering=<0|1>
 // (one decimal each), and "FreeFlight lost t=<s>" once when the flown plane is dead or gone.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/math/vec.hpp"
 #include "engine/scene/reflect.hpp"
 
+class PlayerPlane;
+
 class FreeFlight : public eng::Component {
   ENG_COMPONENT(FreeFlight, eng::Component)
  public:
   // One plane to spawn for the player.
   struct Plane {
-    std::string path;       // template, e.g. "Planes/Af__Sopwith_Camel"
-    eng::Vec3 position{};   // world position, m
-    float heading = 0;      // degrees, clockwise from +z seen from above
+    std::string path;      // template, e.g. "Planes/Af__Sopwith_Camel"
+    eng::Vec3 position{};  // world position, m
+    float heading = 0;     // degrees, clockwise from +z seen from above
     static void reflectStruct(eng::StructBuilder<Plane>& b) {
       b.field("path", &Plane::path);
       b.field("position", &Plane::position);
@@ -33,9 +39,12 @@ class FreeFlight : public eng::Component {
   // The log line of one second, for the flown plane (empty without one).
   [[nodiscard]] static std::string StatusLine(double t);
 
+  FreeFlight();
+  ~FreeFlight() override;
   void awake() override;
   void start() override;
 
  private:
   eng::Task flight();
+  std::vector<std::unique_ptr<PlayerPlane>> records_;
 };

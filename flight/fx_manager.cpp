@@ -38,8 +38,10 @@ void FX_Effect::Show(eng::Vec3 pos, eng::Vec3 sp) {
   transform().setPosition(pos);
   object().setActive(true);
   if (sound != eSoundFX::none) {
-    if (soundDelay > 0) startTask(soundTask(), "sound");
-    else SoundManager::Play(sound, &object());
+    if (soundDelay > 0)
+      startTask(soundTask(), "sound");
+    else
+      SoundManager::Play(sound, &object());
   }
   for (auto& p : particle)
     if (eng::ParticleSystem* ps = p.get()) ps->restart();
@@ -148,10 +150,10 @@ FX_Effect* FX_Manager::GetPrivate(eFX type, eng::Vec3 pos, eng::Vec3 speed) {
   }
   // A drift that is not finite would carry the effect off to NaN; it stands still instead.
   if (!finite(speed)) speed = eng::Vec3{};
-  if (data.empty()) data.resize(static_cast<std::size_t>(arraySize * kKinds));
+  if (data.empty()) data.resize(static_cast<std::size_t>(arraySize) * kKinds);
   loadTemplates();
 
-  const auto first = static_cast<std::size_t>((kind - 1) * arraySize);
+  const std::size_t first = static_cast<std::size_t>(kind - 1) * arraySize;
   for (std::size_t i = first; i < first + arraySize; ++i) {
     FX_Effect* fx = data[i].get();
     if (!fx) {
@@ -175,7 +177,8 @@ FX_Effect* FX_Manager::GetPrivate(eFX type, eng::Vec3 pos, eng::Vec3 speed) {
           eng::log::error("FX_Manager: the effect template \"{}\" has no FX_Effect", templatePath(kind));
         }
         fx = o->addComponent<FX_Effect>();
-        for (eng::ParticleSystem* ps : o->getComponentsInChildren<eng::ParticleSystem>(true)) fx->particle.emplace_back(ps);
+        for (eng::ParticleSystem* ps : o->getComponentsInChildren<eng::ParticleSystem>(true))
+          fx->particle.emplace_back(ps);
       }
       data[i] = fx;
     } else if (!fx->Hidden()) {

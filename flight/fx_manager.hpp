@@ -68,16 +68,16 @@ class FX_Effect : public eng::Component {
   ENG_COMPONENT(FX_Effect, eng::Component)
  public:
   // ---- set in the template ----
-  float lifeTime = 2;                               // seconds shown before it hides
-  eSoundFX sound = eSoundFX::none;                  // played at the effect ...
-  float soundDelay = 0;                             // ... this many seconds after it shows
+  float lifeTime = 2;                                   // seconds shown before it hides
+  eSoundFX sound = eSoundFX::none;                      // played at the effect ...
+  float soundDelay = 0;                                 // ... this many seconds after it shows
   std::vector<eng::Ref<eng::ParticleSystem>> particle;  // restarted on every show
 
   // ---- run time ----
-  eng::Vec3 speed{};                    // drift, m/s
-  bool useSpeed = false;                // drifting at all (only when shown faster than 1 m/s)
-  eng::Ref<eng::SceneObject> follow;    // the object followed, or none
-  eng::Vec3 offset{};                   // the effect's offset from it
+  eng::Vec3 speed{};                  // drift, m/s
+  bool useSpeed = false;              // drifting at all (only when shown faster than 1 m/s)
+  eng::Ref<eng::SceneObject> follow;  // the object followed, or none
+  eng::Vec3 offset{};                 // the effect's offset from it
 
   // Shows the effect at pos, drifting with sp when |sp|^2 > 1: sound, particles from time 0,
   // and hiding after lifeTime.
@@ -100,7 +100,7 @@ class FX_Effect : public eng::Component {
 class FX_Manager : public eng::Component {
   ENG_COMPONENT(FX_Manager, eng::Component)
  public:
-  static constexpr int arraySize = 128;  // effects per kind
+  static constexpr int arraySize = 128;                          // effects per kind
   static constexpr int kKinds = static_cast<int>(eFX::num) - 1;  // kinds 1 .. 42 own slots
   static constexpr const char* kObjectName = "FX Manager";
 

@@ -34,8 +34,8 @@ constexpr int kLayerNoContact = 9;  // what the contact ray passes through
 // operation and run.
 bool finiteInput(float a, float b, const char* operation) {
   if (std::isfinite(a) && std::isfinite(b)) return true;
-  eng::log::warnOnce(std::string("PlaneBody.") + operation, "PlaneBody.{}: an input that is not a finite number was ignored",
-                     operation);
+  eng::log::warnOnce(std::string("PlaneBody.") + operation,
+                     "PlaneBody.{}: an input that is not a finite number was ignored", operation);
   return false;
 }
 

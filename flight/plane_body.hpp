@@ -60,22 +60,22 @@ class PlaneBody : public eng::Component {
   int maxSpeed = 100;
 
   // ---- flight state (run time) ----
-  float climbAngle = 30;                                    // steepest climb the player may hold, derived on creation
-  float climbAngleAI = 30;                                  // steepest climb a computer pilot may hold
-  float speed = 0;                                          // airspeed along the nose
-  float pitch = 0, heading = 0, roll = 0;                   // attitude; roll is the internal bank state
-  float trottle = 1;                                        // current throttle (1 cruise)
-  float newTrottle = 1;                                     // requested throttle, decays back to 1
-  float turnMul = 5;                                        // turn-rate multiplier, relaxes toward 5
-  eng::Vec2 joystick;                                       // stick for this frame, consumed by the step
-  eng::Vec2 changeDir;                                      // this frame's pitch rate and heading rate, deg/s
-  eng::Ref<eng::SceneObject> rollNode;                      // child created on the first frame that shows the bank
-  bool dead = false;                                        // falling after destruction
-  bool kamikaze = false;                                    // explodes on contact
-  bool smoking = false;                                     // the damage smoke has started
-  eng::Ref<Hull> hull;                                      // set when the plane joins the player's team
+  float climbAngle = 30;                   // steepest climb the player may hold, derived on creation
+  float climbAngleAI = 30;                 // steepest climb a computer pilot may hold
+  float speed = 0;                         // airspeed along the nose
+  float pitch = 0, heading = 0, roll = 0;  // attitude; roll is the internal bank state
+  float trottle = 1;                       // current throttle (1 cruise)
+  float newTrottle = 1;                    // requested throttle, decays back to 1
+  float turnMul = 5;                       // turn-rate multiplier, relaxes toward 5
+  eng::Vec2 joystick;                      // stick for this frame, consumed by the step
+  eng::Vec2 changeDir;                     // this frame's pitch rate and heading rate, deg/s
+  eng::Ref<eng::SceneObject> rollNode;     // child created on the first frame that shows the bank
+  bool dead = false;                       // falling after destruction
+  bool kamikaze = false;                   // explodes on contact
+  bool smoking = false;                    // the damage smoke has started
+  eng::Ref<Hull> hull;                     // set when the plane joins the player's team
   PlayerPlane* playerPlane = nullptr;  // owned record it was spawned from (not owned), or none; gets the mission's HP
-  int cannonShootsThisStep = 0;                             // gun sounds started in the current frame
+  int cannonShootsThisStep = 0;        // gun sounds started in the current frame
   float lastGetHTime = -1, lastGetH = 0;                    // cache of the height probe
   float timeTree = 0;                                       // next time the tree test may run
   std::array<eng::Ref<eng::SceneObject>, 2> steer, steerV;  // rudders, elevators

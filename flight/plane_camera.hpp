@@ -44,11 +44,11 @@ class PlaneCamera : public eng::Component {
 
   // ---- run time ----
   eng::Ref<eng::Camera> myCamera;
-  float zoomoutBumKamikazeTime = 0;     // seconds of kamikaze pull-back left
-  bool missileView = false;             // the camera follows the torpedo
-  eng::Ref<eng::SceneObject> pivotC;    // chase pivot, a child of the target made on first need
-  float speedMul = 1;                   // chase speed factor
-  eng::Vec3 lastPos{};                  // the target's position at the previous chase step
+  float zoomoutBumKamikazeTime = 0;   // seconds of kamikaze pull-back left
+  bool missileView = false;           // the camera follows the torpedo
+  eng::Ref<eng::SceneObject> pivotC;  // chase pivot, a child of the target made on first need
+  float speedMul = 1;                 // chase speed factor
+  eng::Vec3 lastPos{};                // the target's position at the previous chase step
   static constexpr std::array<int, kShakeFrames> shakeT = {-1, 1, -2, 3, -5, 6, -7, 8, -9, 9, -9, 9, -9};
 
   // ---- shared ----

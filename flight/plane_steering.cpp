@@ -109,9 +109,7 @@ bool PlaneSteering::IsDiveMode() { return instance && instance->diveMode; }
 bool PlaneSteering::IsAiming() { return instance && instance->aimMode > 0 && aimTarget; }
 bool PlaneSteering::IsInputFromController() { return instance && instance->inputFromController; }
 
-eng::Vec2 PlaneSteering::GetBackCannonJoystick() {
-  return instance ? instance->backCannonJoystick : eng::Vec2{};
-}
+eng::Vec2 PlaneSteering::GetBackCannonJoystick() { return instance ? instance->backCannonJoystick : eng::Vec2{}; }
 
 bool PlaneSteering::IsAICannonControlledByPlayer(const Cannon* turretGun) {
   const PlaneSteering* s = instance.get();
@@ -374,8 +372,8 @@ eng::Task PlaneSteering::countPlanesTask() {
       }
     }
     if (occupied > 1 || Premium::GetTokenCount(eToken::callBombers) > 0) {
-      setText(ofLayout(planesTexts), available < occupied ? fmt::format("{}/{}", available, occupied)
-                                                          : std::to_string(occupied));
+      setText(ofLayout(planesTexts),
+              available < occupied ? fmt::format("{}/{}", available, occupied) : std::to_string(occupied));
     } else {
       // A single plane without bombers to call: the counter has nothing to say for this flight.
       if (eng::SceneObject* text = ofLayout(planesTexts))
@@ -423,7 +421,8 @@ void PlaneSteering::OnApplicationFocus(bool hasFocus) {
     // A second loss, or a loss during an overlay pause, keeps the value saved first: the game
     // must never come back at time scale 0.
     if (timeScaleBeforeLostFocus < 0)
-      timeScaleBeforeLostFocus = timeScaleBeforeSteamOverlay >= 0 ? timeScaleBeforeSteamOverlay : eng::Time::timeScale();
+      timeScaleBeforeLostFocus =
+          timeScaleBeforeSteamOverlay >= 0 ? timeScaleBeforeSteamOverlay : eng::Time::timeScale();
     PauseManager::SetTimeScale(0);
     return;
   }
@@ -546,8 +545,7 @@ void PlaneSteering::controllerCommands() {
     }
   }
   if (ControllerInput::GetAim() && visible(aimButtons)) Aim();
-  if (ControllerInput::GetAccelerate() &&
-      (visible(accelerateButtons1) || shown(ofLayout(accelerateButtons2))))
+  if (ControllerInput::GetAccelerate() && (visible(accelerateButtons1) || shown(ofLayout(accelerateButtons2))))
     Accelerate();
   if (ControllerInput::GetSwitchGunBomb() && visible(bombModeButtons)) SwitchGunBomb();
   if (ControllerInput::GetSwitchBackCannons() && visible(backCannonsButtons)) SetBackCannonsMode(!backCannonsMode);
@@ -559,9 +557,11 @@ void PlaneSteering::steer(PlaneBody& p, float dt) {
     // Halves and tenths as whole pixels, so the box is the same on every frame of a screen size.
     const int w = eng::Screen::width();
     const int h = eng::Screen::height();
+    const int halfW = w / 2, tenthW = w / 10;
+    const int halfH = h / 2, tenthH = h / 10;
     const eng::Vec2 m = eng::RawInput::mousePosition();
-    if (std::fabs(m.x - static_cast<float>(w / 2)) < static_cast<float>(w / 10) &&
-        std::fabs(m.y - static_cast<float>(h / 2)) < static_cast<float>(h / 10))
+    if (std::fabs(m.x - static_cast<float>(halfW)) < static_cast<float>(tenthW) &&
+        std::fabs(m.y - static_cast<float>(halfH)) < static_cast<float>(tenthH))
       activateSteering();
   }
 

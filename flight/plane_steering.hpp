@@ -78,8 +78,8 @@ class PlaneSteering : public eng::Component {
   eng::Ref<eng::SceneObject> testModePauseButton;  // test-flight pause; hidden on creation
   // Per layout (index eUI), each two entries; a missing entry counts as absent.
   std::vector<eng::Ref<eng::SceneObject>> cannon20mmTexts, rocketTexts, bombTexts, planesTexts, torpedoTexts;
-  std::vector<eng::Ref<eng::SceneObject>> bombModeButtons, backCannonsButtons, kamikazeButtons, gunButtons,
-      aimButtons, accelerateButtons1, accelerateButtons2, missileViewButtons, planesListButtons, menuButtons;
+  std::vector<eng::Ref<eng::SceneObject>> bombModeButtons, backCannonsButtons, kamikazeButtons, gunButtons, aimButtons,
+      accelerateButtons1, accelerateButtons2, missileViewButtons, planesListButtons, menuButtons;
   std::vector<eng::Ref<eng::Renderer>> gunTemps, accTemps, planeHPs;
   std::vector<ObjectGroup> hideInBombModes, showInBombModes, hideInBackCannonsModes, showInGunBackCannonsModes,
       showInMirrorBackCannonsModes, hideIfNoBackCannons;
@@ -93,8 +93,8 @@ class PlaneSteering : public eng::Component {
   std::shared_ptr<eng::Material> bombModeMaterial_OFF;
   bool cursorVisible = true;
   bool inGameButtonsCollidersEnabled = true;
-  bool uiHidden = false;                // the developer tools hide the interface
-  float showIngameUITime = 0;           // game time the interface last became visible, 0 while hidden
+  bool uiHidden = false;       // the developer tools hide the interface
+  float showIngameUITime = 0;  // game time the interface last became visible, 0 while hidden
   bool menuButtonVisibleInPrevUpdate = false;
 
   // ---- flight (run time) ----
@@ -129,13 +129,13 @@ class PlaneSteering : public eng::Component {
   bool backCannonsTurningBack = false;
   float backCannonsTurningDir = 0.75f;
   eng::Vec3 inputAcceleration{};  // low-pass filtered accelerometer reading
-  bool bomb = false;               // bomb sight
-  bool backCannonsMode = false;    // rear guns, or the mirror on a plane without them
-  bool diveMode = false;           // dive-bombing sight
-  float accTime = 0;               // acceleration heat 0..1
-  float lastAccTime = -1;          // game time of the last accelerate command
+  bool bomb = false;              // bomb sight
+  bool backCannonsMode = false;   // rear guns, or the mirror on a plane without them
+  bool diveMode = false;          // dive-bombing sight
+  float accTime = 0;              // acceleration heat 0..1
+  float lastAccTime = -1;         // game time of the last accelerate command
   bool autoStopAccelerate = false;
-  int torpedoReady = -1;    // -1 not tested, 0 not ready, 1 ready
+  int torpedoReady = -1;  // -1 not tested, 0 not ready, 1 ready
   bool tooHigh = false;
   int overWaterState = -1;  // -1 not tested, 0 over land, 1 over water
   float lastCheckTorpedoHTime = 0;

@@ -14,6 +14,7 @@
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/world.hpp"
+#include "ui/controller_selection_window.hpp"
 #include "ui/mui_input.hpp"
 
 namespace {
@@ -65,25 +66,6 @@ L acrossTop(L l) {
     case L::TopRight: return L::BottomRight;
     default: return l;
   }
-}
-
-// The control's interface bounds: every drawn renderer on it and below, texts a little larger,
-// centred at z 0. `skip` (the icon being placed) is left out.
-eng::Bounds controlBounds(const eng::SceneObject& go, const eng::SceneObject* skip) {
-  eng::Bounds b{go.transform().position(), {}};
-  const bool text = go.getComponent<eng::TextMesh>() != nullptr;
-  const eng::Vec3 grow{0.08f * MUI_data::scale, 0.05f * MUI_data::scale, 0};
-  for (eng::Renderer* r : go.getComponentsInChildren<eng::Renderer>(false)) {
-    if (!r->enabled()) continue;
-    bool inSkip = false;
-    for (const eng::Transform* t = &r->transform(); t && skip; t = t->parent()) inSkip |= &t->object() == skip;
-    if (inSkip) continue;
-    eng::Bounds rb = r->bounds();
-    if (text) rb.extents += grow;
-    b.encapsulate(rb);
-  }
-  b.center.z = 0;
-  return b;
 }
 
 }  // namespace
@@ -167,7 +149,7 @@ eng::SceneObject* ControllerActionIcon::CreateActionIcon(eng::SceneObject& onObj
   // The glyph font's atlas is the drawn texture.
   if (auto* tr = dynamic_cast<eng::TextRenderer*>(renderer)) tr->syncMaterial();
 
-  const eng::Bounds b = controlBounds(onObject, icon);
+  const eng::Bounds b = ControllerSelectionWindow::GetBounds(onObject, false);
   icon->setActive(true);
   eng::Transform& it = icon->transform();
   it.setParent(nullptr, true);

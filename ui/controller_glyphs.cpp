@@ -9,43 +9,63 @@ using E = ControllerGlyphs::DeviceGlyphElement;
 
 // Element ids of the standard layout (see gamepads.hpp): buttons, then axes from 32.
 enum : std::int32_t {
-  A = 0, B = 1, X = 2, Y = 3, Back = 4, Guide = 5, Start = 6, LStick = 7, RStick = 8, LB = 9, RB = 10,
-  Up = 11, Down = 12, Left = 13, Right = 14, Misc = 15, Paddle1 = 16, Paddle2 = 17, Paddle3 = 18,
-  Paddle4 = 19, Touchpad = 20, LX = 32, LY = 33, RX = 34, RY = 35, LT = 36, RT = 37,
+  A = 0,
+  B = 1,
+  X = 2,
+  Y = 3,
+  Back = 4,
+  Guide = 5,
+  Start = 6,
+  LStick = 7,
+  RStick = 8,
+  LB = 9,
+  RB = 10,
+  Up = 11,
+  Down = 12,
+  Left = 13,
+  Right = 14,
+  Misc = 15,
+  Paddle1 = 16,
+  Paddle2 = 17,
+  Paddle3 = 18,
+  Paddle4 = 19,
+  Touchpad = 20,
+  LX = 32,
+  LY = 33,
+  RX = 34,
+  RY = 35,
+  LT = 36,
+  RT = 37,
 };
 
-const std::vector<E> glyphsXbox = {{A, 'w'}, {B, 'r'}, {X, 'y'}, {Y, 'i'}, {Back, 'n'}, {Guide, 'm'},
-                                   {Start, 'l'}, {LStick, 'g'}, {RStick, 'x'}, {LB, 'f'}, {RB, 'z'},
-                                   {Up, 's'}, {Down, 'o'}, {Left, 'p'}, {Right, 'a'}, {LX, 'h'},
-                                   {LY, 'h'}, {RX, 'c'}, {RY, 'c'}, {LT, 'j'}, {RT, 'v'}};
+const std::vector<E> glyphsXbox = {{A, 'w'},     {B, 'r'},      {X, 'y'},      {Y, 'i'},  {Back, 'n'}, {Guide, 'm'},
+                                   {Start, 'l'}, {LStick, 'g'}, {RStick, 'x'}, {LB, 'f'}, {RB, 'z'},   {Up, 's'},
+                                   {Down, 'o'},  {Left, 'p'},   {Right, 'a'},  {LX, 'h'}, {LY, 'h'},   {RX, 'c'},
+                                   {RY, 'c'},    {LT, 'j'},     {RT, 'v'}};
 const std::vector<E> glyphsSwitchDual = {
-    {LX, 'q'}, {LY, 'q'}, {RX, 'e'}, {RY, 'e'}, {A, 'A'}, {B, 'B'}, {X, 'X'}, {Y, 'Y'},
-    {LB, 'T'}, {RB, 'U'}, {LT, 'V'}, {RT, 'G'}, {Back, 'M'}, {Start, 'P'}, {LStick, 'C'},
-    {RStick, 'H'}, {Up, 'I'}, {Right, 'L'}, {Down, 'K'}, {Left, 'J'}, {Paddle1, 'N'},
-    {Paddle2, 'N'}, {Paddle3, 'N'}, {Paddle4, 'N'}};
-const std::vector<E> glyphsSony = {{LX, 'm'}, {LY, 'm'}, {RX, 'b'}, {RY, 'b'}, {LT, 'r'}, {RT, 'w'},
-                                   {A, 'y'}, {B, 'i'}, {X, 'f'}, {Y, 'g'}, {LB, 'l'}, {RB, 'z'},
-                                   {Back, 'c'}, {Start, 'j'}, {LStick, 'h'}, {RStick, 'x'},
-                                   {Up, 's'}, {Right, 'a'}, {Down, 'o'}, {Left, 'p'}};
-const std::vector<E> glyphsJoyConL = {{LX, 'q'}, {LY, 'q'}, {A, 'K'}, {B, 'L'}, {X, 'J'}, {Y, 'I'},
-                                      {LB, 'N'}, {RB, 'N'}, {Start, 'M'}, {LStick, 'C'}, {LT, 'V'},
-                                      {Back, 'T'}};
-const std::vector<E> glyphsJoyConR = {{RX, 'e'}, {RY, 'e'}, {A, 'A'}, {B, 'X'}, {X, 'B'}, {Y, 'Y'},
-                                      {LB, 'N'}, {RB, 'N'}, {Start, 'P'}, {RStick, 'H'}, {RT, 'G'},
-                                      {Back, 'U'}};
-const std::vector<E> glyphsDS4 = {{LX, 'm'}, {LY, 'm'}, {RX, 'b'}, {RY, 'b'}, {LT, 'r'}, {RT, 'w'},
-                                  {A, 'y'}, {B, 'i'}, {X, 'f'}, {Y, 'g'}, {LB, 'l'}, {RB, 'z'},
-                                  {Back, 'c'}, {Start, 'j'}, {Guide, 'k'}, {Touchpad, 'k'},
-                                  {LStick, 'h'}, {RStick, 'x'}, {Up, 's'}, {Right, 'a'},
-                                  {Down, 'o'}, {Left, 'p'}};
+    {LX, 'q'}, {LY, 'q'},    {RX, 'e'},   {RY, 'e'},   {A, 'A'},       {B, 'B'},       {X, 'X'},       {Y, 'Y'},
+    {LB, 'T'}, {RB, 'U'},    {LT, 'V'},   {RT, 'G'},   {Back, 'M'},    {Start, 'P'},   {LStick, 'C'},  {RStick, 'H'},
+    {Up, 'I'}, {Right, 'L'}, {Down, 'K'}, {Left, 'J'}, {Paddle1, 'N'}, {Paddle2, 'N'}, {Paddle3, 'N'}, {Paddle4, 'N'}};
+const std::vector<E> glyphsSony = {{LX, 'm'},     {LY, 'm'}, {RX, 'b'},    {RY, 'b'},    {LT, 'r'},
+                                   {RT, 'w'},     {A, 'y'},  {B, 'i'},     {X, 'f'},     {Y, 'g'},
+                                   {LB, 'l'},     {RB, 'z'}, {Back, 'c'},  {Start, 'j'}, {LStick, 'h'},
+                                   {RStick, 'x'}, {Up, 's'}, {Right, 'a'}, {Down, 'o'},  {Left, 'p'}};
+const std::vector<E> glyphsJoyConL = {{LX, 'q'}, {LY, 'q'}, {A, 'K'},     {B, 'L'},      {X, 'J'},  {Y, 'I'},
+                                      {LB, 'N'}, {RB, 'N'}, {Start, 'M'}, {LStick, 'C'}, {LT, 'V'}, {Back, 'T'}};
+const std::vector<E> glyphsJoyConR = {{RX, 'e'}, {RY, 'e'}, {A, 'A'},     {B, 'X'},      {X, 'B'},  {Y, 'Y'},
+                                      {LB, 'N'}, {RB, 'N'}, {Start, 'P'}, {RStick, 'H'}, {RT, 'G'}, {Back, 'U'}};
+const std::vector<E> glyphsDS4 = {
+    {LX, 'm'},     {LY, 'm'},     {RX, 'b'}, {RY, 'b'},    {LT, 'r'},   {RT, 'w'},    {A, 'y'},     {B, 'i'},
+    {X, 'f'},      {Y, 'g'},      {LB, 'l'}, {RB, 'z'},    {Back, 'c'}, {Start, 'j'}, {Guide, 'k'}, {Touchpad, 'k'},
+    {LStick, 'h'}, {RStick, 'x'}, {Up, 's'}, {Right, 'a'}, {Down, 'o'}, {Left, 'p'}};
 const std::vector<E> glyphsStandardized = {
-    {A, 'w'}, {B, 'r'}, {X, 'y'}, {Y, 'i'}, {Back, 'n'}, {Guide, 'n'}, {Start, 'l'}, {LStick, 'g'},
-    {RStick, 'x'}, {LB, 'f'}, {RB, 'z'}, {Up, 's'}, {Down, 'o'}, {Left, 'p'}, {Right, 'a'},
-    {LX, 'h'}, {LY, 'h'}, {RX, 'c'}, {RY, 'c'}, {LT, 'j'}, {RT, 'v'}};
+    {A, 'w'},      {B, 'r'},      {X, 'y'},  {Y, 'i'},  {Back, 'n'}, {Guide, 'n'}, {Start, 'l'},
+    {LStick, 'g'}, {RStick, 'x'}, {LB, 'f'}, {RB, 'z'}, {Up, 's'},   {Down, 'o'},  {Left, 'p'},
+    {Right, 'a'},  {LX, 'h'},     {LY, 'h'}, {RX, 'c'}, {RY, 'c'},   {LT, 'j'},    {RT, 'v'}};
 const std::vector<E> glyphsTemplate = {
-    {A, 'w'}, {B, 'r'}, {X, 'y'}, {Y, 'i'}, {Back, 'n'}, {Guide, 'n'}, {Start, 'l'}, {LStick, 'g'},
-    {RStick, 'x'}, {LB, 'f'}, {RB, 'z'}, {Up, 's'}, {Down, 'o'}, {Left, 'p'}, {Right, 'a'},
-    {Misc, 'A'}, {Touchpad, 'd'}, {LX, 'h'}, {LY, 'h'}, {RX, 'c'}, {RY, 'c'}, {LT, 'j'}, {RT, 'v'}};
+    {A, 'w'},        {B, 'r'},  {X, 'y'},  {Y, 'i'},  {Back, 'n'}, {Guide, 'n'}, {Start, 'l'}, {LStick, 'g'},
+    {RStick, 'x'},   {LB, 'f'}, {RB, 'z'}, {Up, 's'}, {Down, 'o'}, {Left, 'p'},  {Right, 'a'}, {Misc, 'A'},
+    {Touchpad, 'd'}, {LX, 'h'}, {LY, 'h'}, {RX, 'c'}, {RY, 'c'},   {LT, 'j'},    {RT, 'v'}};
 
 constexpr const char* kXbox = "INPUT/GlyphFonts/Xbox One";
 constexpr const char* kSwitch = "INPUT/GlyphFonts/NintendoSwitch";

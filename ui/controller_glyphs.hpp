@@ -25,10 +25,10 @@ class ControllerGlyphs {
     char16_t c = 0;       // character of the device's glyph font
   };
   struct DeviceGlyph {
-    std::string deviceName;               // descriptive only
-    int hardwareTypeGuid = -1;            // controller type number; -1 for models the platform does not tell apart
-    std::string fontPath;                 // resource path of the glyph font
-    std::shared_ptr<eng::Font> font;      // null until Init, or when the font is missing
+    std::string deviceName;           // descriptive only
+    int hardwareTypeGuid = -1;        // controller type number; -1 for models the platform does not tell apart
+    std::string fontPath;             // resource path of the glyph font
+    std::shared_ptr<eng::Font> font;  // null until Init, or when the font is missing
     const std::vector<DeviceGlyphElement>* glyphs = nullptr;  // shared between models
   };
 

@@ -27,15 +27,40 @@ ENG_REFLECT(ControllerInput) {
 
 namespace {
 
-constexpr std::string_view kActionNames[ControllerInput::kActionCount] = {
-    "none", "FlyHorizontal", "FlyVertical", "Accelerate", "_LookBack_unused", "Aim", "ShootPrimary",
-    "_Shoot20mm_unused", "SwitchGunBomb", "_LaunchRocket_unused", "_DropTorpedo_unused",
-    "_MissileView_unused", "PlanesList", "NextPlane", "Pause", "Menu", "SwitchBackCannons",
-    "UI_Selection_AxisX", "UI_Selection_AxisY", "UI_Selection_Up", "UI_Selection_Down",
-    "UI_Selection_Left", "UI_Selection_Right", "UI_Action_OK", "UI_Action_Cancel",
-    "UI_Action_Context1", "UI_Action_Context2", "UI_Action_Context3", "UI_Action_Context4",
-    "UI_Action_Prev", "UI_Action_Next", "UI_BaseCamera_AxisX", "UI_BaseCamera_AxisY",
-    "UI_BaseCamera_Zoom"};
+constexpr std::string_view kActionNames[ControllerInput::kActionCount] = {"none",
+                                                                          "FlyHorizontal",
+                                                                          "FlyVertical",
+                                                                          "Accelerate",
+                                                                          "_LookBack_unused",
+                                                                          "Aim",
+                                                                          "ShootPrimary",
+                                                                          "_Shoot20mm_unused",
+                                                                          "SwitchGunBomb",
+                                                                          "_LaunchRocket_unused",
+                                                                          "_DropTorpedo_unused",
+                                                                          "_MissileView_unused",
+                                                                          "PlanesList",
+                                                                          "NextPlane",
+                                                                          "Pause",
+                                                                          "Menu",
+                                                                          "SwitchBackCannons",
+                                                                          "UI_Selection_AxisX",
+                                                                          "UI_Selection_AxisY",
+                                                                          "UI_Selection_Up",
+                                                                          "UI_Selection_Down",
+                                                                          "UI_Selection_Left",
+                                                                          "UI_Selection_Right",
+                                                                          "UI_Action_OK",
+                                                                          "UI_Action_Cancel",
+                                                                          "UI_Action_Context1",
+                                                                          "UI_Action_Context2",
+                                                                          "UI_Action_Context3",
+                                                                          "UI_Action_Context4",
+                                                                          "UI_Action_Prev",
+                                                                          "UI_Action_Next",
+                                                                          "UI_BaseCamera_AxisX",
+                                                                          "UI_BaseCamera_AxisY",
+                                                                          "UI_BaseCamera_Zoom"};
 
 float now() { return static_cast<float>(eng::Time::unscaledTime()); }
 
@@ -111,7 +136,8 @@ void ControllerInput::BindNow() {
     }
   }
   // The player knows actions by name; keep where each member of eAction sits in its map.
-  for (int i = 0; i < kActionCount; ++i) actionIndex_[static_cast<std::size_t>(i)] = player->actionIndex(kActionNames[i]);
+  for (int i = 0; i < kActionCount; ++i)
+    actionIndex_[static_cast<std::size_t>(i)] = player->actionIndex(kActionNames[i]);
   rplayer = std::move(player);
 
   controlsSetup = eng::World::current().findComponent<ControlsSetup>();
@@ -126,10 +152,14 @@ void ControllerInput::BindNow() {
   if (mouseSteeringAllowed()) {
     useMouseInput = true;
   } else {
-    // On tilt devices only gamepads and joysticks reach the game.
+    // On tilt devices only gamepads and joysticks reach the game. A phone build on a machine
+    // that cannot tilt (a desktop window, a scripted run) keeps its keyboard and mouse: without
+    // them nothing could steer it at all.
     useMouseInput = false;
-    rplayer->hasKeyboard = false;
-    rplayer->hasMouse = false;
+    if (eng::RawInput::accelerometerAvailable()) {
+      rplayer->hasKeyboard = false;
+      rplayer->hasMouse = false;
+    }
   }
   startedDelayed = true;
 }
@@ -288,8 +318,8 @@ eng::Vec2 ControllerInput::GetFlyVector() {
   const int v = ci->idx(eAction::FlyVertical);
   float x = p.axis(h);
   float y = p.axis(v);
-  const bool fromJoystick = (x != 0 && ci->joystickSource(eAction::FlyHorizontal)) ||
-                            (y != 0 && ci->joystickSource(eAction::FlyVertical));
+  const bool fromJoystick =
+      (x != 0 && ci->joystickSource(eAction::FlyHorizontal)) || (y != 0 && ci->joystickSource(eAction::FlyVertical));
   if ((std::fabs(y) > 0.1f || std::fabs(x) > 0.1f) && fromJoystick) ci->stampJoy();
   const float t = now();
   if (ci->useMouseInput && fromJoystick) {
@@ -356,8 +386,7 @@ void ControllerInput::OnStartMissionWithMouseFlyInput() {
 // ---------------------------------------------------------------- rumble
 
 void ControllerInput::StartVibration(int motorIndex, float level, float time) {
-  if (level <= 0 || !MUI_data::Get(eCheck::useJoystickVibration) || !HaveAttachedJoystickSupportingVibration())
-    return;
+  if (level <= 0 || !MUI_data::Get(eCheck::useJoystickVibration) || !HaveAttachedJoystickSupportingVibration()) return;
   const int motors = instance->rplayer->joysticks().front().motorCount;
   // A pad that reports no motors was ruled out above, so the index never goes below 0.
   const int motor = std::clamp(motorIndex, 0, motors - 1);
@@ -368,7 +397,9 @@ void ControllerInput::OnPlaneHit() { StartVibration(hitVibrationMotorIndex, hitV
 void ControllerInput::OnPlaneShoot20mm() {
   StartVibration(shoot20mmVibrationMotorIndex, shoot20mmVibrationLevel, shoot20mmVibrationTime);
 }
-void ControllerInput::OnPlaneDropBomb() { StartVibration(bombVibrationMotorIndex, bombVibrationLevel, bombVibrationTime); }
+void ControllerInput::OnPlaneDropBomb() {
+  StartVibration(bombVibrationMotorIndex, bombVibrationLevel, bombVibrationTime);
+}
 void ControllerInput::OnPlaneLaunchRocket() {
   StartVibration(rocketVibrationMotorIndex, rocketVibrationLevel, rocketVibrationTime);
 }
@@ -444,8 +475,7 @@ std::string ControllerInput::TranslateControlKeyName(std::string_view keyname) {
 
 void ControllerInput::UpdateLocalization() {
   if (!controlsSetup) return;
-  if (!langDataOrg)
-    langDataOrg = std::make_shared<ControlsSetup::TextTable>(controlsSetup->GetTextTable());
+  if (!langDataOrg) langDataOrg = std::make_shared<ControlsSetup::TextTable>(controlsSetup->GetTextTable());
   ControlsSetup::TextTable copy = *langDataOrg;
   for (auto& [field, text] : copy) {
     const std::string key = "tRI" + field;
@@ -458,8 +488,10 @@ void ControllerInput::UpdateLocalization() {
     eng::InputAction* act = rplayer->action(rplayer->actionIndex(name));
     if (!act) continue;
     if (Trl::Has("tAI_" + name)) act->descriptiveName = Trl::Get("tAI_" + name);
-    if (!act->positiveName.empty() && Trl::Has("tAI_" + name + "_Pos")) act->positiveName = Trl::Get("tAI_" + name + "_Pos");
-    if (!act->negativeName.empty() && Trl::Has("tAI_" + name + "_Neg")) act->negativeName = Trl::Get("tAI_" + name + "_Neg");
+    if (!act->positiveName.empty() && Trl::Has("tAI_" + name + "_Pos"))
+      act->positiveName = Trl::Get("tAI_" + name + "_Pos");
+    if (!act->negativeName.empty() && Trl::Has("tAI_" + name + "_Neg"))
+      act->negativeName = Trl::Get("tAI_" + name + "_Neg");
   }
 }
 

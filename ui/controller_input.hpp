@@ -33,14 +33,40 @@ class ControllerInput : public eng::Component {
  public:
   // The actions of the action map; scenes store shortcuts by these numbers, so they never change.
   enum class eAction {
-    none = 0, FlyHorizontal = 1, FlyVertical = 2, Accelerate = 3, _LookBack_unused = 4, Aim = 5,
-    ShootPrimary = 6, _Shoot20mm_unused = 7, SwitchGunBomb = 8, _LaunchRocket_unused = 9,
-    _DropTorpedo_unused = 10, _MissileView_unused = 11, PlanesList = 12, NextPlane = 13,
-    Pause = 14, Menu = 15, SwitchBackCannons = 16, UI_Selection_AxisX = 17, UI_Selection_AxisY = 18,
-    UI_Selection_Up = 19, UI_Selection_Down = 20, UI_Selection_Left = 21, UI_Selection_Right = 22,
-    UI_Action_OK = 23, UI_Action_Cancel = 24, UI_Action_Context1 = 25, UI_Action_Context2 = 26,
-    UI_Action_Context3 = 27, UI_Action_Context4 = 28, UI_Action_Prev = 29, UI_Action_Next = 30,
-    UI_BaseCamera_AxisX = 31, UI_BaseCamera_AxisY = 32, UI_BaseCamera_Zoom = 33,
+    none = 0,
+    FlyHorizontal = 1,
+    FlyVertical = 2,
+    Accelerate = 3,
+    _LookBack_unused = 4,
+    Aim = 5,
+    ShootPrimary = 6,
+    _Shoot20mm_unused = 7,
+    SwitchGunBomb = 8,
+    _LaunchRocket_unused = 9,
+    _DropTorpedo_unused = 10,
+    _MissileView_unused = 11,
+    PlanesList = 12,
+    NextPlane = 13,
+    Pause = 14,
+    Menu = 15,
+    SwitchBackCannons = 16,
+    UI_Selection_AxisX = 17,
+    UI_Selection_AxisY = 18,
+    UI_Selection_Up = 19,
+    UI_Selection_Down = 20,
+    UI_Selection_Left = 21,
+    UI_Selection_Right = 22,
+    UI_Action_OK = 23,
+    UI_Action_Cancel = 24,
+    UI_Action_Context1 = 25,
+    UI_Action_Context2 = 26,
+    UI_Action_Context3 = 27,
+    UI_Action_Context4 = 28,
+    UI_Action_Prev = 29,
+    UI_Action_Next = 30,
+    UI_BaseCamera_AxisX = 31,
+    UI_BaseCamera_AxisY = 32,
+    UI_BaseCamera_Zoom = 33,
   };
   static constexpr int kActionCount = 34;
   // The member name of an action, as the action map knows it; empty outside 0..33.
@@ -61,13 +87,13 @@ class ControllerInput : public eng::Component {
   // ---- state ----
   bool isEnabled = true;
   bool startedDelayed = false;
-  std::shared_ptr<eng::InputPlayer> rplayer;          // null until bound
-  eng::Ref<ControlsSetup> controlsSetup;             // null when the scene has none
+  std::shared_ptr<eng::InputPlayer> rplayer;  // null until bound
+  eng::Ref<ControlsSetup> controlsSetup;      // null when the scene has none
   std::shared_ptr<std::vector<std::pair<std::string, std::string>>> langDataOrg;
   bool useMouseInput = false;
-  float nextCheckRestoreMouseInput = 0;              // unscaled seconds
+  float nextCheckRestoreMouseInput = 0;  // unscaled seconds
   std::function<void()> callbackAfterClosed;
-  float lastJoyInputTime = 0;                        // unscaled seconds
+  float lastJoyInputTime = 0;  // unscaled seconds
   bool uiInputFromJoystick = false;
   bool lastHaveAttachedJoystick = false;
 

@@ -70,22 +70,22 @@ class ControllerSelectionWindow : public eng::Component {
 
   // ---- settings (content) ----
   eng::Ref<eng::SceneObject> defaultFirstSelected;  // selected first when selectable
-  int selectNextAngleMargin = 60;       // largest angle, degrees, between a move and a candidate
-  int selectNextPriorDistanceMul = 20;  // weight of the gap in a candidate's score
-  bool selectDirOnlyRightAngles = false;  // snap every move to its dominant axis
+  int selectNextAngleMargin = 60;                   // largest angle, degrees, between a move and a candidate
+  int selectNextPriorDistanceMul = 20;              // weight of the gap in a candidate's score
+  bool selectDirOnlyRightAngles = false;            // snap every move to its dominant axis
   // Driven when neither the selection nor the window lies inside a scroll area.
   eng::Ref<MUI_ClippedScroll> scrollClippedScroll;
   ControllerInput::eAction uiClickAction = ControllerInput::eAction::UI_Action_OK;
   bool showActionIconOnSelection = false;  // the glyph of uiClickAction beside the selection
 
   // ---- run-time state ----
-  bool haveJoystickUI = false;  // the JoystickUI state this window last saw
+  bool haveJoystickUI = false;                          // the JoystickUI state this window last saw
   std::vector<eng::Ref<eng::SceneObject>> selControls;  // selectable controls of the last walk
   eng::Ref<eng::SceneObject> selectionFrame;            // this window's copy of kSelectionTemplate
   eng::Ref<eng::SceneObject> selectionActionIcon;       // glyph icon beside the selection
   eng::Ref<eng::SceneObject> selected;
-  bool selectionVectorPressed = false;     // the stick is past the press margin, waiting for release
-  bool afterSelectedFirstControl = false;  // a first control was selected since enabling
+  bool selectionVectorPressed = false;              // the stick is past the press margin, waiting for release
+  bool afterSelectedFirstControl = false;           // a first control was selected since enabling
   eng::Ref<eng::SceneObject> oneTimeFirstSelected;  // selected first once, then cleared
   // The scroll area being driven by a held direction (at most one of them), the direction that
   // started it (one component zero) and whether the stick (true) or a button started it.
@@ -185,13 +185,15 @@ class ControllerSelectable : public eng::Component {
   using IconCreated = std::function<void(eng::SceneObject& icon)>;
 
   // ---- settings (content) ----
-  bool disableSelection = false;  // never selectable
+  bool disableSelection = false;                                     // never selectable
   ControllerInput::eAction action = ControllerInput::eAction::none;  // shortcut; none = no shortcut
-  bool showActionIcon = true;                                      // show the shortcut's glyph
-  eIconLocation iconLocation = eIconLocation::Default;  // Default: ControllerActionIcon::defIconLocation
-  eng::Ref<eng::SceneObject> customSelection;  // shown instead of the frame while selected
-  std::vector<eng::Ref<eng::SceneObject>> excludeSubobjectsFromBounds;       // their renderers do not count
-  std::vector<eng::Ref<eng::SceneObject>> includeObjectsInVisibilityBounds;  // kept in view as well
+  bool showActionIcon = true;                                        // show the shortcut's glyph
+  eIconLocation iconLocation = eIconLocation::Default;               // Default: ControllerActionIcon::defIconLocation
+  eng::Ref<eng::SceneObject> customSelection;                        // shown instead of the frame while selected
+  // Parts left out of the bounds, each with everything below it (a combo box's list, say).
+  std::vector<eng::Ref<eng::SceneObject>> excludeSubobjectsFromBounds;
+  // Their own renderers are added to the box kept in view when the control is scrolled to.
+  std::vector<eng::Ref<eng::SceneObject>> includeObjectsInVisibilityBounds;
   // While one of these is shown with an enabled collider (an overlay covers the control), the
   // control can be neither selected nor clicked by its shortcut.
   std::vector<eng::Ref<eng::SceneObject>> disableSelectionIfColliderVisible;

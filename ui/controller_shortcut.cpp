@@ -127,13 +127,13 @@ void ControllerShortcut::UpdateText() {
       }
       text->setText({});
       SetEnabled(r.get(), false);
-      if (eng::SceneObject* icon = glyphIcon()) {
+      eng::SceneObject* icon = glyphIcon();
+      if (auto* glyph = icon ? icon->getComponentInChildren<eng::TextMesh>(true) : nullptr) {
         // A kept icon shown again changes the prompt's contents as much as a new one does.
         if (!icon->ownActive()) {
           icon->setActive(true);
           eng::sendMessage(object(), ChangedContents);
         }
-        auto* glyph = icon->getComponentInChildren<eng::TextMesh>(true);
         glyph->setAnchor(text->anchor());
         glyph->setAlignment(text->alignment());
         glyph->setFont(font);
@@ -204,7 +204,8 @@ void ControllerShortcut::SetEnabled(eng::Renderer* renderer, bool e) {
   if (!e) return;
   eng::Component* rule = mui::componentByName(object(), kDiveModeRule);
   if (!rule) {
-    if (const eng::Transform* parent = transform().parent()) rule = mui::componentByName(parent->object(), kDiveModeRule);
+    if (const eng::Transform* parent = transform().parent())
+      rule = mui::componentByName(parent->object(), kDiveModeRule);
   }
   if (rule) (void)mui::callOperation(*rule, "UpdateVisibleItem", eng::Ref<eng::Component>(renderer));
 }
@@ -218,6 +219,8 @@ void ControllerShortcut::UpdateVisibleItem(eng::Collider* collider) {
 }
 
 void ControllerShortcut::UpdateVisibleItemOf(eng::Component* item) {
-  if (auto* renderer = dynamic_cast<eng::Renderer*>(item)) UpdateVisibleItem(renderer);
-  else if (auto* collider = dynamic_cast<eng::Collider*>(item)) UpdateVisibleItem(collider);
+  if (auto* renderer = dynamic_cast<eng::Renderer*>(item))
+    UpdateVisibleItem(renderer);
+  else if (auto* collider = dynamic_cast<eng::Collider*>(item))
+    UpdateVisibleItem(collider);
 }

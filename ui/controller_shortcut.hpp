@@ -44,17 +44,17 @@ class ControllerShortcut : public eng::Component {
   bool affectedByUiTransparency = false;  // the glyph's opacity follows eSlider::UItransparency
 
   // ---- run time ----
-  eng::Ref<eng::TextMesh> tm;  // the text mesh on this object; without one the prompt does nothing
-  eng::Ref<eng::Renderer> r;   // its renderer
-  int delayedUpdate = 0;       // frames left before the next refresh
+  eng::Ref<eng::TextMesh> tm;                 // the text mesh on this object; without one the prompt does nothing
+  eng::Ref<eng::Renderer> r;                  // its renderer
+  int delayedUpdate = 0;                      // frames left before the next refresh
   eng::Ref<eng::SceneObject> glyphSubobject;  // the glyph icon, made on first need
   bool canShowControlsHelpers = false;        // the flight controls' answer at the last refresh
   bool rendererEnabled = false;               // the prompt (text or glyph) is shown
 
   // ---- shared by every prompt ----
-  static inline std::shared_ptr<eng::Template> iconTemplate;  // loaded on first use
+  static inline std::shared_ptr<eng::Template> iconTemplate;    // loaded on first use
   static inline eng::Color defaultColor = eng::Color::white();  // the template text's colour
-  static inline float lastCheckAttachedJoystickTime = 0;       // unscaled; 0: poll not started
+  static inline float lastCheckAttachedJoystickTime = 0;        // unscaled; 0: poll not started
   static inline bool lastHaveJoystick = false;
   static inline std::int64_t lastHaveJoystickChangedFrame = 0;
 

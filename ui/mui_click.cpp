@@ -343,13 +343,17 @@ void MUI_click_Effect::Enable() {
 }
 
 void MUI_click_Effect::SetEnabled(bool enabled) {
-  if (enabled) Enable();
-  else Disable();
+  if (enabled)
+    Enable();
+  else
+    Disable();
 }
 
 void MUI_click_Effect::SetDisabled(bool isDisabled) {
-  if (isDisabled) Disable();
-  else Enable();
+  if (isDisabled)
+    Disable();
+  else
+    Enable();
 }
 
 void MUI_click_Effect::setColliders(bool on) {

@@ -227,11 +227,11 @@ class MUI_click_ShowHideObjects : public eng::Component {
 class MUI_click_Effect : public eng::Component {
   ENG_COMPONENT(MUI_click_Effect, eng::Component)
  public:
-  eng::Vec3 offset2{};                   // local displacement while pressed
-  eng::Vec3 scaleMul{0.95f, 0.95f, 1};   // per-axis factor of the local scale while pressed
+  eng::Vec3 offset2{};                              // local displacement while pressed
+  eng::Vec3 scaleMul{0.95f, 0.95f, 1};              // per-axis factor of the local scale while pressed
   std::shared_ptr<eng::Material> material;          // look while pressed (optional)
   std::shared_ptr<eng::Material> materialDisabled;  // look while disabled (optional)
-  int SoundNumDown = 0;     // interface sounds; negative plays nothing
+  int SoundNumDown = 0;                             // interface sounds; negative plays nothing
   int SoundNumUp = -1;
   int SoundNumClick = -1;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/mui_sound.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/raw_input.hpp"
@@ -11,7 +12,6 @@
 #include "engine/scene/world.hpp"
 #include "ui/mui_message.hpp"
 #include "ui/mui_screen.hpp"
-#include "core/mui_sound.hpp"
 #include "ui/mui_util.hpp"
 
 namespace {
@@ -25,8 +25,7 @@ constexpr float kWorldPickRayLength = 500.0f;
 float nowUnscaled() { return static_cast<float>(eng::Time::unscaledTime()); }
 
 // The nearest collider of `mask` under a screen pixel, seen through `camera`.
-bool castThrough(const eng::Camera* camera, eng::Vec2 pixel, float length, eng::LayerMask mask,
-                 eng::RaycastHit& hit) {
+bool castThrough(const eng::Camera* camera, eng::Vec2 pixel, float length, eng::LayerMask mask, eng::RaycastHit& hit) {
   if (!camera) return false;
   const eng::Ray ray = camera->screenPointToRay({pixel.x, pixel.y, 0});
   return eng::Physics::raycast(ray, length, mask, &hit);
@@ -232,8 +231,10 @@ void MUI_Input::dragStep(int touches) {
     }
     return;
   }
-  if (RawInput::mouseHeld(0) && dragStart.x >= 0) dragMove(RawInput::mousePosition(), false);
-  else drag = false;
+  if (RawInput::mouseHeld(0) && dragStart.x >= 0)
+    dragMove(RawInput::mousePosition(), false);
+  else
+    drag = false;
 }
 
 void MUI_Input::dragMove(eng::Vec2 position, bool logReset) {

@@ -42,8 +42,7 @@ int clampIndex(int i, std::size_t size) { return std::clamp(i, 0, static_cast<in
 std::string withoutControlChars(std::string_view text) {
   std::u32string kept;
   for (char32_t c : mui::toUtf32(text))
-    if (!MUI_InputText::IsDroppedInputChar(c) && c != kBackspace && c != kLineFeed && c != kCarriageReturn)
-      kept += c;
+    if (!MUI_InputText::IsDroppedInputChar(c) && c != kBackspace && c != kLineFeed && c != kCarriageReturn) kept += c;
   return mui::toUtf8(kept);
 }
 
@@ -167,9 +166,7 @@ void MUI_InputText::UpdateText() {
 
 // ---- MUI_InputText: activation -----------------------------------------------------------------
 
-bool MUI_InputText::TouchScreenKeyboardSupported() {
-  return !Platform::winStore() && eng::SystemKeyboard::supported();
-}
+bool MUI_InputText::TouchScreenKeyboardSupported() { return !Platform::winStore() && eng::SystemKeyboard::supported(); }
 
 void MUI_InputText::SetIsInputOfScreenKeyboard(MUI_ScreenKeyboard* owner) { screenKeyboardOwner = owner; }
 
@@ -312,7 +309,8 @@ void MUI_InputText::placeCaretFromClick() {
 
   std::u32string before = mui::toUtf32(textBeforeCursor);
   std::u32string after = mui::toUtf32(textAfterCursor);
-  const std::size_t pos = static_cast<std::size_t>(walked) + static_cast<std::size_t>(std::max(firstVisibleTextIndex, 0));
+  const std::size_t pos =
+      static_cast<std::size_t>(walked) + static_cast<std::size_t>(std::max(firstVisibleTextIndex, 0));
   bool moved = false;
   if (pos > before.size()) {
     const std::size_t n = std::min(pos - before.size(), after.size());
@@ -505,8 +503,10 @@ void MUI_InputText::awake() {
   }
   tmr = tm->getComponent<eng::Renderer>();
   // The field fits its text itself, by cutting it to the width; a shrinking area would fight it.
-  if (auto* area = tm->getComponent<MUI_setup_TextArea>()) area->setEnabled(false);
-  else eng::log::error("MUI_setup_TextArea required for text size");
+  if (auto* area = tm->getComponent<MUI_setup_TextArea>())
+    area->setEnabled(false);
+  else
+    eng::log::error("MUI_setup_TextArea required for text size");
 }
 
 void MUI_InputText::onEnable() { showTime = now(); }

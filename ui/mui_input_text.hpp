@@ -62,10 +62,10 @@ class MUI_InputText : public eng::Component {
   std::string touchScreenKbdPlaceholderText;
 
   // ---- state ----
-  eng::Ref<eng::Renderer> tmr;  // the text mesh's renderer, used for measuring
+  eng::Ref<eng::Renderer> tmr;                       // the text mesh's renderer, used for measuring
   eng::Ref<MUI_ScreenKeyboard> screenKeyboardOwner;  // set on a keyboard's input line
-  bool allowInputInScreenKeyboard = false;  // such a line also takes physical keyboard text
-  std::string screenKeyboardInput;          // characters queued by the keyboard for the next frame
+  bool allowInputInScreenKeyboard = false;           // such a line also takes physical keyboard text
+  std::string screenKeyboardInput;                   // characters queued by the keyboard for the next frame
   float cursorBlinkOnTime = 0.8f;
   float cursorBlinkOffTime = 0.6f;
   float scrollSpeed = 0.15f;  // seconds between caret moves of a held Left or Right arrow
@@ -73,11 +73,11 @@ class MUI_InputText : public eng::Component {
   std::string textBeforeCursor;
   std::string textAfterCursor;
   bool initialized = false;
-  int initializeDelay = 1;  // frames until initialisation
-  bool selected = false;    // being edited
+  int initializeDelay = 1;    // frames until initialisation
+  bool selected = false;      // being edited
   int updatesSinceClick = 0;  // the field's frames since the last press on it
   std::shared_ptr<eng::SystemKeyboard> touchKeyboard;
-  float textMeshFieldWidth = 10;  // visible width, world units
+  float textMeshFieldWidth = 10;           // visible width, world units
   eng::Ref<eng::TextMesh> textMeshCursor;  // the caret, only while editing
   float cursorSize = 0;
   std::unordered_map<char32_t, float> dictCharWidth;

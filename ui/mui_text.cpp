@@ -28,9 +28,7 @@ bool isLatinLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' &
 
 // ---- TextSize --------------------------------------------------------------------------------
 
-TextSize::TextSize(eng::TextMesh& mesh) : textMesh(&mesh), renderer(mesh.getComponent<eng::Renderer>()) {
-  getSpace();
-}
+TextSize::TextSize(eng::TextMesh& mesh) : textMesh(&mesh), renderer(mesh.getComponent<eng::Renderer>()) { getSpace(); }
 
 std::u32string TextSize::toCodePoints(std::string_view utf8) { return mui::toUtf32(utf8); }
 
@@ -82,8 +80,10 @@ std::string TextSize::RemoveLineBreaks(std::string_view a, int n) {
   std::string out(a);
   for (char& c : out) {
     if (c != '\n') continue;
-    if (n > 0) --n;
-    else c = ' ';
+    if (n > 0)
+      --n;
+    else
+      c = ' ';
   }
   return out;
 }
@@ -96,8 +96,10 @@ std::string TextSize::RemoveSingleLineBreaks(std::string_view a, int n) {
     // Only a break inside the text that stands alone: empty lines and breaks at either end stay.
     const bool single = i > 0 && i + 1 < len && a[i - 1] != '\n' && a[i + 1] != '\n';
     if (!single) continue;
-    if (n > 0) --n;
-    else out[i] = ' ';
+    if (n > 0)
+      --n;
+    else
+      out[i] = ' ';
   }
   return out;
 }

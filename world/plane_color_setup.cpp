@@ -1,7 +1,7 @@
 #include "world/plane_color_setup.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "core/text_rules.hpp"
 #include "engine/math/mathf.hpp"
@@ -84,15 +84,23 @@ bool PlaneColorSetup::LoadFromString(std::string_view s, std::string* error) {
     return fail(fmt::format("livery \"{}\": the masks and decal count are not integers", s));
   std::vector<Decal> slots;
   std::size_t at = 3;
+  // A count can claim more entries than the text holds: such a text fails below, before the
+  // list grows past the pieces that are really there.
   if (n > 0) {
+    if (static_cast<std::size_t>(n) > available - std::min(available, at))
+      return fail(fmt::format("livery \"{}\": decal {} of {} is missing or not an integer", s, available - at, n));
     slots.resize(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k, ++at)
-      if (!integerAt(at, slots[k].id)) return fail(fmt::format("livery \"{}\": decal {} of {} is missing or not an integer", s, k, n));
+      if (!integerAt(at, slots[k].id))
+        return fail(fmt::format("livery \"{}\": decal {} of {} is missing or not an integer", s, k, n));
   }
   if (!integerAt(at, m)) return fail(fmt::format("livery \"{}\": the colour count is missing or not an integer", s));
   ++at;
   std::vector<eng::Color> list;
   if (m > 0) {
+    if (static_cast<std::size_t>(m) > available - std::min(available, at))
+      return fail(fmt::format("livery \"{}\": colour {} of {} is missing or shorter than 8 digits", s,
+                              available - std::min(available, at), m));
     list.resize(static_cast<std::size_t>(m));
     for (int k = 0; k < m; ++k, ++at) {
       if (at >= available || pieces[at].size() < 8)

@@ -131,14 +131,16 @@ bool decodeVorbis(std::string_view bytes, int& channels, int& frequency, std::ve
   interleaved.reserve(std::min<std::size_t>(known * static_cast<std::size_t>(channels), std::size_t{1} << 22));
   std::vector<short> chunk(static_cast<std::size_t>(4096 * channels));
   for (;;) {
-    const int frames = stb_vorbis_get_samples_short_interleaved(v, channels, chunk.data(), static_cast<int>(chunk.size()));
+    const int frames =
+        stb_vorbis_get_samples_short_interleaved(v, channels, chunk.data(), static_cast<int>(chunk.size()));
     if (frames <= 0) break;
     if (interleaved.size() + static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels) > kMaxSamples) {
       stb_vorbis_close(v);
       error = "is longer than a clip may be";
       return false;
     }
-    interleaved.insert(interleaved.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(frames) * channels);
+    interleaved.insert(interleaved.end(), chunk.begin(),
+                       chunk.begin() + static_cast<std::ptrdiff_t>(frames) * channels);
   }
   stb_vorbis_close(v);
   return true;

@@ -51,16 +51,34 @@ void applyRumble(GamepadState& pad, double now) {
   if (!c) return;
   double left = 0;
   for (int m = 0; m < 2; ++m)
-    if (pad.motorLevel[static_cast<std::size_t>(m)] > 0) left = std::max(left, pad.motorUntil[static_cast<std::size_t>(m)] - now);
+    if (pad.motorLevel[static_cast<std::size_t>(m)] > 0)
+      left = std::max(left, pad.motorUntil[static_cast<std::size_t>(m)] - now);
   // An endless or NaN duration gives the longest (or no) rumble SDL can be asked for.
   const auto ms = eng::saturatingTrunc<Uint32>(std::ceil(left * 1000.0));
   SDL_GameControllerRumble(c, motorWord(pad.motorLevel[0]), motorWord(pad.motorLevel[1]), ms);
 }
 
-constexpr const char* kButtonNames[kPadButtonCount] = {
-    "A", "B", "X", "Y", "Back", "Guide", "Start", "LeftStick", "RightStick", "LeftShoulder",
-    "RightShoulder", "DpadUp", "DpadDown", "DpadLeft", "DpadRight", "Misc", "Paddle1", "Paddle2",
-    "Paddle3", "Paddle4", "Touchpad"};
+constexpr const char* kButtonNames[kPadButtonCount] = {"A",
+                                                       "B",
+                                                       "X",
+                                                       "Y",
+                                                       "Back",
+                                                       "Guide",
+                                                       "Start",
+                                                       "LeftStick",
+                                                       "RightStick",
+                                                       "LeftShoulder",
+                                                       "RightShoulder",
+                                                       "DpadUp",
+                                                       "DpadDown",
+                                                       "DpadLeft",
+                                                       "DpadRight",
+                                                       "Misc",
+                                                       "Paddle1",
+                                                       "Paddle2",
+                                                       "Paddle3",
+                                                       "Paddle4",
+                                                       "Touchpad"};
 constexpr const char* kAxisNames[kPadAxisCount] = {"LeftStickX",  "LeftStickY",  "RightStickX",
                                                    "RightStickY", "LeftTrigger", "RightTrigger"};
 

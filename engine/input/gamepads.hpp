@@ -24,10 +24,10 @@ inline constexpr int kPadAxisCount = 6;
 inline constexpr int kAxisElementBase = 32;
 
 struct GamepadState {
-  int device = 0;          // instance id (see RawInput::controllers)
+  int device = 0;  // instance id (see RawInput::controllers)
   std::string name;
-  int hardwareType = 0;    // the platform's controller type number, 0 when unknown
-  int motorCount = 0;      // rumble motors: 2 (low and high frequency) or 0
+  int hardwareType = 0;  // the platform's controller type number, 0 when unknown
+  int motorCount = 0;    // rumble motors: 2 (low and high frequency) or 0
   std::array<bool, kPadButtonCount> held{};
   std::array<bool, kPadButtonCount> pressed{};  // went down this frame
   std::array<float, kPadAxisCount> axes{};      // sticks -1..1 (y up positive), triggers 0..1

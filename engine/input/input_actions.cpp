@@ -311,9 +311,7 @@ bool InputPlayer::rebind(int map, int binding, int elementId) {
   return true;
 }
 
-void InputPlayer::resetToDefaults() {
-  maps_ = defaults_;
-}
+void InputPlayer::resetToDefaults() { maps_ = defaults_; }
 
 std::string InputPlayer::remapsText() const {
   nlohmann::json out = nlohmann::json::object();
@@ -336,8 +334,8 @@ std::string InputPlayer::remapsText() const {
 }
 
 std::optional<std::vector<InputBinding>> InputPlayer::readRemappedMap(const InputMap& defaults,
-                                                                       const nlohmann::json& entry, std::string& why,
-                                                                       int& clamped) const {
+                                                                      const nlohmann::json& entry, std::string& why,
+                                                                      int& clamped) const {
   clamped = 0;
   if (!entry.is_object()) {
     why = "it is not an object";
@@ -422,8 +420,8 @@ bool InputPlayer::applyRemaps(std::string_view text, int* faults) {
       bad += clamped;
     } else {
       // A map whose stored remaps are unreadable stays as it is (at binding: its defaults).
-      log::warn("InputPlayer: stored remaps of map \"{}\" are not readable ({}); the map keeps its bindings",
-                map.name, why);
+      log::warn("InputPlayer: stored remaps of map \"{}\" are not readable ({}); the map keeps its bindings", map.name,
+                why);
       ++bad;
     }
   }

@@ -40,16 +40,16 @@ inline constexpr int kMouseAxisY = 11;
 struct InputAction {
   std::string name;
   InputActionKind kind = InputActionKind::Button;
-  std::string descriptiveName;   // shown in the remapping screen
-  std::string positiveName;      // name of the axis's positive direction (may be empty)
+  std::string descriptiveName;  // shown in the remapping screen
+  std::string positiveName;     // name of the axis's positive direction (may be empty)
   std::string negativeName;
 };
 
 struct InputBinding {
-  int action = -1;                // index into InputPlayer::actions()
+  int action = -1;  // index into InputPlayer::actions()
   InputControllerType controllerType = InputControllerType::Keyboard;
-  int elementId = 0;              // Key code, mouse element id or gamepad element id
-  int sign = 1;                   // +1 or -1
+  int elementId = 0;  // Key code, mouse element id or gamepad element id
+  int sign = 1;       // +1 or -1
   [[nodiscard]] bool isAxis() const;
   // The element's name as the action map spells it ("Escape", "Left", "LeftStickX").
   [[nodiscard]] std::string elementName() const;

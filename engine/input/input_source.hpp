@@ -16,19 +16,19 @@
 namespace eng {
 
 enum class InputEventKind {
-  TouchBegin,     // device, finger, position
-  TouchMove,      // device, finger, position
-  TouchEnd,       // device, finger, position (where the finger left)
-  TouchCancel,    // device, finger (the system took the touch away)
-  MouseMove,      // position
-  MouseDown,      // button, position
-  MouseUp,        // button, position
-  Wheel,          // wheel (notches)
-  KeyDown,        // key, repeat
-  KeyUp,          // key
-  Text,           // text (UTF-8)
-  Acceleration,   // acceleration (g)
-  FocusLost,      // the window lost the keyboard and mouse: held keys and touches end
+  TouchBegin,         // device, finger, position
+  TouchMove,          // device, finger, position
+  TouchEnd,           // device, finger, position (where the finger left)
+  TouchCancel,        // device, finger (the system took the touch away)
+  MouseMove,          // position
+  MouseDown,          // button, position
+  MouseUp,            // button, position
+  Wheel,              // wheel (notches)
+  KeyDown,            // key, repeat
+  KeyUp,              // key
+  Text,               // text (UTF-8)
+  Acceleration,       // acceleration (g)
+  FocusLost,          // the window lost the keyboard and mouse: held keys and touches end
   ControllerAdded,    // device, text (the controller's name)
   ControllerRemoved,  // device
   ControllerButton,   // device, control (ControllerButton), value 1 pressed / 0 released
@@ -41,13 +41,13 @@ struct InputEvent {
   // input state maps them to small finger ids). Controllers: the device's instance id.
   std::int64_t device = 0;
   std::int64_t finger = 0;
-  Vec2 position{};        // pixels, origin bottom-left
-  int button = 0;         // mouse button: 0 left, 1 right, 2 middle, 3 and 4 the side buttons
+  Vec2 position{};  // pixels, origin bottom-left
+  int button = 0;   // mouse button: 0 left, 1 right, 2 middle, 3 and 4 the side buttons
   Key key = Key::None;
-  bool repeat = false;    // a key-down the keyboard repeats while the key is held
-  Vec2 wheel{};           // notches: y > 0 away from the user, x > 0 to the right
+  bool repeat = false;  // a key-down the keyboard repeats while the key is held
+  Vec2 wheel{};         // notches: y > 0 away from the user, x > 0 to the right
   std::string text;
-  Vec3 acceleration{};    // g, device frame (lying flat face up: 0, 0, -1)
+  Vec3 acceleration{};  // g, device frame (lying flat face up: 0, 0, -1)
   int control = 0;
   float value = 0;
 };

@@ -46,7 +46,8 @@ bool InputState::handedOn(std::int64_t device, std::int64_t finger) const {
 
 int InputState::lowestFreeId() const {
   for (int id = 0;; ++id) {
-    const bool used = std::any_of(touches_.begin(), touches_.end(), [&](const TouchPoint& t) { return t.fingerId == id; });
+    const bool used =
+        std::any_of(touches_.begin(), touches_.end(), [&](const TouchPoint& t) { return t.fingerId == id; });
     if (!used) return id;
   }
 }
@@ -157,9 +158,7 @@ void InputState::apply(const InputEvent& e) {
       t.deltaPosition = t.position - fingers_[static_cast<std::size_t>(i)].frameStart;
       return;
     }
-    case InputEventKind::MouseMove:
-      mouse_ = e.position;
-      return;
+    case InputEventKind::MouseMove: mouse_ = e.position; return;
     case InputEventKind::MouseDown:
       mouse_ = e.position;
       if (validButton(e.button)) press(buttons_[static_cast<std::size_t>(e.button)]);
@@ -168,28 +167,20 @@ void InputState::apply(const InputEvent& e) {
       mouse_ = e.position;
       if (validButton(e.button)) release(buttons_[static_cast<std::size_t>(e.button)]);
       return;
-    case InputEventKind::Wheel:
-      scroll_ += e.wheel * 0.1f;
-      return;
+    case InputEventKind::Wheel: scroll_ += e.wheel * 0.1f; return;
     case InputEventKind::KeyDown:
       // Editing keys reach text fields through the typed text, repeats included, so a held
       // Backspace keeps deleting.
-      if (e.key == Key::Backspace) text_ += '\b';
-      else if (e.key == Key::Return || e.key == Key::KeypadEnter) text_ += '\n';
+      if (e.key == Key::Backspace)
+        text_ += '\b';
+      else if (e.key == Key::Return || e.key == Key::KeypadEnter)
+        text_ += '\n';
       if (!e.repeat) keyDown(e.key);
       return;
-    case InputEventKind::KeyUp:
-      keyUp(e.key);
-      return;
-    case InputEventKind::Text:
-      text_ += e.text;
-      return;
-    case InputEventKind::Acceleration:
-      acceleration_ = e.acceleration;
-      return;
-    case InputEventKind::FocusLost:
-      loseFocus();
-      return;
+    case InputEventKind::KeyUp: keyUp(e.key); return;
+    case InputEventKind::Text: text_ += e.text; return;
+    case InputEventKind::Acceleration: acceleration_ = e.acceleration; return;
+    case InputEventKind::FocusLost: loseFocus(); return;
     case InputEventKind::ControllerAdded:
       std::erase_if(controllers_, [&](const ControllerInfo& c) { return c.device == e.device; });
       controllers_.push_back(ControllerInfo{static_cast<int>(e.device), e.text});

@@ -66,9 +66,7 @@ const InputState& state() {
 
 // ---- SystemKeyboard ---------------------------------------------------------------------
 
-bool SystemKeyboard::supported() {
-  return gInput && gInput->anySource(&InputSource::screenKeyboardSupported);
-}
+bool SystemKeyboard::supported() { return gInput && gInput->anySource(&InputSource::screenKeyboardSupported); }
 
 std::shared_ptr<SystemKeyboard> SystemKeyboard::open(std::string text, KeyboardLayout layout, bool secure,
                                                      std::string placeholder, bool hideInput) {
@@ -137,9 +135,7 @@ bool RawInput::anyKeyPressed() { return state().anyKeyPressed(); }
 const std::string& RawInput::typedText() { return state().typedText(); }
 
 Vec3 RawInput::acceleration() { return state().acceleration(); }
-bool RawInput::accelerometerAvailable() {
-  return gInput && gInput->anySource(&InputSource::accelerometerAvailable);
-}
+bool RawInput::accelerometerAvailable() { return gInput && gInput->anySource(&InputSource::accelerometerAvailable); }
 
 void RawInput::setCursorVisible(bool visible) {
   if (!gInput) return;

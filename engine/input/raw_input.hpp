@@ -42,8 +42,21 @@ struct TouchPoint {
 
 // Buttons and axes of a game controller in the standard layout.
 enum class ControllerButton {
-  South, East, West, North, Back, Guide, Start, LeftStick, RightStick, LeftShoulder,
-  RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight,
+  South,
+  East,
+  West,
+  North,
+  Back,
+  Guide,
+  Start,
+  LeftStick,
+  RightStick,
+  LeftShoulder,
+  RightShoulder,
+  DpadUp,
+  DpadDown,
+  DpadLeft,
+  DpadRight,
 };
 enum class ControllerAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger };
 
@@ -57,8 +70,8 @@ struct ControllerEvent {
   enum class Kind { Added, Removed, Button, Axis };
   Kind kind = Kind::Added;
   int device = 0;
-  int control = 0;   // ControllerButton or ControllerAxis
-  float value = 0;   // buttons 1 pressed / 0 released; sticks -1..1 (y down is negative); triggers 0..1
+  int control = 0;  // ControllerButton or ControllerAxis
+  float value = 0;  // buttons 1 pressed / 0 released; sticks -1..1 (y down is negative); triggers 0..1
 };
 
 // How the platform's on-screen keyboard should look.

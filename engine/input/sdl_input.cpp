@@ -225,8 +225,7 @@ struct SdlInputSource::Impl {
         if (World::hasCurrent()) World::current().notifyFocus(false);
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -242,15 +241,13 @@ struct SdlInputSource::Impl {
       case SDL_APP_DIDENTERFOREGROUND:
         if (World::hasCurrent()) World::current().notifyPause(false);
         return;
-      case SDL_WINDOWEVENT:
-        windowEvent(ev.window, out);
-        return;
+      case SDL_WINDOWEVENT: windowEvent(ev.window, out); return;
 
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP:
         if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) return;  // a touch made up from the mouse
-        e.kind = ev.type == SDL_FINGERDOWN   ? InputEventKind::TouchBegin
+        e.kind = ev.type == SDL_FINGERDOWN ? InputEventKind::TouchBegin
                  : ev.type == SDL_FINGERUP ? InputEventKind::TouchEnd
                                            : InputEventKind::TouchMove;
         e.device = ev.tfinger.touchId;
@@ -310,12 +307,8 @@ struct SdlInputSource::Impl {
         out.push_back(e);
         return;
 
-      case SDL_CONTROLLERDEVICEADDED:
-        openController(ev.cdevice.which, out);
-        return;
-      case SDL_CONTROLLERDEVICEREMOVED:
-        closeController(ev.cdevice.which, out);
-        return;
+      case SDL_CONTROLLERDEVICEADDED: openController(ev.cdevice.which, out); return;
+      case SDL_CONTROLLERDEVICEREMOVED: closeController(ev.cdevice.which, out); return;
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP:
         e.control = mapControllerButton(ev.cbutton.button);
@@ -332,13 +325,14 @@ struct SdlInputSource::Impl {
         e.device = ev.caxis.which;
         float v = std::clamp(static_cast<float>(ev.caxis.value) / 32767.0f, -1.0f, 1.0f);
         // SDL's stick y grows downwards; ours grows up like the screen's.
-        if (e.control == static_cast<int>(ControllerAxis::LeftY) || e.control == static_cast<int>(ControllerAxis::RightY)) v = -v;
+        if (e.control == static_cast<int>(ControllerAxis::LeftY) ||
+            e.control == static_cast<int>(ControllerAxis::RightY))
+          v = -v;
         e.value = v;
         out.push_back(e);
         return;
       }
-      default:
-        return;
+      default: return;
     }
   }
 };
@@ -348,10 +342,14 @@ SdlInputSource::SdlInputSource(std::function<ScreenSize()> screenSize) : impl_(s
   // Touches and the mouse stay apart: the game decides itself how a mouse stands in for a finger.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) impl_->subsystems |= SDL_INIT_EVENTS;
-  else log::error("Input: SDL events unavailable: {}", SDL_GetError());
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) impl_->subsystems |= SDL_INIT_GAMECONTROLLER;
-  else log::warn("Input: game controllers unavailable: {}", SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0)
+    impl_->subsystems |= SDL_INIT_EVENTS;
+  else
+    log::error("Input: SDL events unavailable: {}", SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+    impl_->subsystems |= SDL_INIT_GAMECONTROLLER;
+  else
+    log::warn("Input: game controllers unavailable: {}", SDL_GetError());
   if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) {
     impl_->subsystems |= SDL_INIT_SENSOR;
     for (int i = 0; i < SDL_NumSensors(); ++i) {
@@ -390,8 +388,10 @@ bool SdlInputSource::screenKeyboardSupported() const {
 }
 
 void SdlInputSource::showScreenKeyboard(bool shown) {
-  if (shown) SDL_StartTextInput();
-  else SDL_StopTextInput();
+  if (shown)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
 }
 
 void SdlInputSource::applyCursor(bool visible, bool confined) {

@@ -17,7 +17,7 @@
 namespace eng {
 
 struct ScreenSize {
-  int width = 0;   // pixels
+  int width = 0;  // pixels
   int height = 0;
 };
 

@@ -40,8 +40,7 @@ void Bvh::build(std::span<const Aabb> boxes, int maxLeafSize) {
   prims_.shrink_to_fit();
 }
 
-void Bvh::buildNode(std::uint32_t node, std::uint32_t first, std::uint32_t count, int depth,
-                    const Aabb& bounds) {
+void Bvh::buildNode(std::uint32_t node, std::uint32_t first, std::uint32_t count, int depth, const Aabb& bounds) {
   nodes_[node].min = bounds.min;
   nodes_[node].max = bounds.max;
   auto makeLeaf = [&] {

@@ -86,11 +86,14 @@ float Camera::aspect() const {
 Mat4 Camera::projectionMatrix() const {
   const float a = aspect();
   if (orthographic)
-    return Mat4::ortho(-orthographicSize * a, orthographicSize * a, -orthographicSize, orthographicSize, nearClip, farClip);
+    return Mat4::ortho(-orthographicSize * a, orthographicSize * a, -orthographicSize, orthographicSize, nearClip,
+                       farClip);
   return Mat4::perspective(fieldOfView, a, nearClip, farClip);
 }
 
-Mat4 Camera::cameraToWorldMatrix() const { return Mat4::trs(transform().position(), transform().rotation(), Vec3::one()); }
+Mat4 Camera::cameraToWorldMatrix() const {
+  return Mat4::trs(transform().position(), transform().rotation(), Vec3::one());
+}
 
 Mat4 Camera::worldToCameraMatrix() const {
   // The inverse of translate * rotate, without a general inverse: rotate back, then move.
@@ -150,7 +153,8 @@ Vec3 Camera::worldToScreenPoint(const Vec3& world) const {
 Vec3 Camera::viewportToWorldPoint(const Vec3& vp) const {
   const Vec2 ndc{vp.x * 2.0f - 1.0f, vp.y * 2.0f - 1.0f};
   const Vec2 h = halfExtent(*this);
-  const Vec3 local = orthographic ? Vec3{ndc.x * h.x, ndc.y * h.y, vp.z} : Vec3{ndc.x * h.x * vp.z, ndc.y * h.y * vp.z, vp.z};
+  const Vec3 local =
+      orthographic ? Vec3{ndc.x * h.x, ndc.y * h.y, vp.z} : Vec3{ndc.x * h.x * vp.z, ndc.y * h.y * vp.z, vp.z};
   return transform().position() + transform().rotation() * local;
 }
 

@@ -58,7 +58,7 @@ struct Uniform {
   GLenum type = 0;
   GLint size = 1;
   const ShaderParam* param = nullptr;  // the shader's declaration (defaults)
-  GLint stLocation = -1;                // "<name>_ST" for textures
+  GLint stLocation = -1;               // "<name>_ST" for textures
 };
 
 struct Program {
@@ -109,9 +109,10 @@ GLuint compile(GLenum kind, const std::string& src, const std::string& name, boo
 void setFilter(GLenum target, FilterMode f, WrapMode w, bool mipmaps) {
   const GLint mag = f == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
   GLint min = mag;
-  if (mipmaps) min = f == FilterMode::Point ? GL_NEAREST_MIPMAP_NEAREST
-                     : f == FilterMode::Bilinear ? GL_LINEAR_MIPMAP_NEAREST
-                                                 : GL_LINEAR_MIPMAP_LINEAR;
+  if (mipmaps)
+    min = f == FilterMode::Point      ? GL_NEAREST_MIPMAP_NEAREST
+          : f == FilterMode::Bilinear ? GL_LINEAR_MIPMAP_NEAREST
+                                      : GL_LINEAR_MIPMAP_LINEAR;
   glTexParameteri(target, GL_TEXTURE_MAG_FILTER, mag);
   glTexParameteri(target, GL_TEXTURE_MIN_FILTER, min);
   const GLint wrap = w == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -230,8 +231,8 @@ struct GlRenderBackend::Impl {
       const Vec2 uv = hasUv ? m.uv()[i] : Vec2{};
       const Vec2 uv2 = hasUv2 ? m.uv2()[i] : Vec2{};
       const Color c = hasC ? m.colors()[i] : Color::white();
-      const float v[kFloatsPerVertex] = {p.x, p.y, p.z, nr.x, nr.y, nr.z, t.x, t.y, t.z, t.w,
-                                         uv.x, uv.y, uv2.x, uv2.y, c.r, c.g, c.b, c.a};
+      const float v[kFloatsPerVertex] = {p.x, p.y,  p.z,  nr.x,  nr.y,  nr.z, t.x, t.y, t.z,
+                                         t.w, uv.x, uv.y, uv2.x, uv2.y, c.r,  c.g, c.b, c.a};
       std::memcpy(d, v, sizeof v);
     }
     std::vector<std::uint32_t> idx;
@@ -240,7 +241,8 @@ struct GlRenderBackend::Impl {
       const auto& list = m.indices(s);
       const std::size_t start = idx.size();
       for (std::size_t t = 0; t + 2 < list.size(); t += 3)
-        if (list[t] < n && list[t + 1] < n && list[t + 2] < n) idx.insert(idx.end(), {list[t], list[t + 1], list[t + 2]});
+        if (list[t] < n && list[t + 1] < n && list[t + 2] < n)
+          idx.insert(idx.end(), {list[t], list[t + 1], list[t + 2]});
       g.ranges.emplace_back(static_cast<GLsizei>(idx.size() - start), start * sizeof(std::uint32_t));
     }
     glBindVertexArray(g.vao);
@@ -360,8 +362,10 @@ struct GlRenderBackend::Impl {
       } else {
         glEnable(GL_BLEND);
         // Alpha is accumulated too, so render textures keep a usable coverage channel.
-        if (b == BlendMode::Alpha) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        if (b == BlendMode::Alpha)
+          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        else
+          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
       }
     }
     if (static_cast<int>(depthWrite) != zwrite) {
@@ -370,8 +374,10 @@ struct GlRenderBackend::Impl {
     }
     if (static_cast<int>(cullBack) != cull) {
       cull = cullBack;
-      if (cullBack) glEnable(GL_CULL_FACE);
-      else glDisable(GL_CULL_FACE);
+      if (cullBack)
+        glEnable(GL_CULL_FACE);
+      else
+        glDisable(GL_CULL_FACE);
     }
   }
 
@@ -395,10 +401,14 @@ struct GlRenderBackend::Impl {
         case GL_INT: {
           float v = def.x;
           const auto* f = m ? &m->floats() : nullptr;
-          if (auto it = f ? f->find(u.name) : decltype(f->end()){}; f && it != f->end()) v = it->second;
-          else if (Shader::hasGlobal(u.name)) v = Shader::getGlobalFloat(u.name);
-          if (u.type == GL_FLOAT) glUniform1f(u.location, v);
-          else glUniform1i(u.location, truncToInt(v));
+          if (auto it = f ? f->find(u.name) : decltype(f->end()){}; f && it != f->end())
+            v = it->second;
+          else if (Shader::hasGlobal(u.name))
+            v = Shader::getGlobalFloat(u.name);
+          if (u.type == GL_FLOAT)
+            glUniform1f(u.location, v);
+          else
+            glUniform1i(u.location, truncToInt(v));
           break;
         }
         case GL_FLOAT_VEC2:
@@ -414,13 +424,20 @@ struct GlRenderBackend::Impl {
           }
           Vec4 v = def;
           const auto* vs = m ? &m->vectors() : nullptr;
-          if (auto it = vs ? vs->find(u.name) : decltype(vs->end()){}; vs && it != vs->end()) v = it->second;
-          else if (Shader::hasGlobal(u.name)) v = Shader::getGlobalVector(u.name);
-          else if (lighting && u.name == "_SunDir") v = Vec4(lighting->sunDirection, 0.0f);
-          else if (lighting && u.name == "_ColorSun") v = {lighting->sunColor.r, lighting->sunColor.g, lighting->sunColor.b, 1};
-          if (u.type == GL_FLOAT_VEC2) glUniform2f(u.location, v.x, v.y);
-          else if (u.type == GL_FLOAT_VEC3) glUniform3f(u.location, v.x, v.y, v.z);
-          else glUniform4f(u.location, v.x, v.y, v.z, v.w);
+          if (auto it = vs ? vs->find(u.name) : decltype(vs->end()){}; vs && it != vs->end())
+            v = it->second;
+          else if (Shader::hasGlobal(u.name))
+            v = Shader::getGlobalVector(u.name);
+          else if (lighting && u.name == "_SunDir")
+            v = Vec4(lighting->sunDirection, 0.0f);
+          else if (lighting && u.name == "_ColorSun")
+            v = {lighting->sunColor.r, lighting->sunColor.g, lighting->sunColor.b, 1};
+          if (u.type == GL_FLOAT_VEC2)
+            glUniform2f(u.location, v.x, v.y);
+          else if (u.type == GL_FLOAT_VEC3)
+            glUniform3f(u.location, v.x, v.y, v.z);
+          else
+            glUniform4f(u.location, v.x, v.y, v.z, v.w);
           break;
         }
         case GL_SAMPLER_2D: {
@@ -503,7 +520,8 @@ GlRenderBackend::GlRenderBackend(Window* window) : impl_(std::make_unique<Impl>(
   impl_->window = window;
   gpu::setListening(true);
   log::info("OpenGL: {} | {} | {}", reinterpret_cast<const char*>(glGetString(GL_VENDOR)),
-            reinterpret_cast<const char*>(glGetString(GL_RENDERER)), reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+            reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   impl_->errorProgram = impl_->link("error", kErrorVert, kErrorFrag, nullptr);
   impl_->copyProgram = impl_->link("copy", kCopyVert, kCopyFrag, nullptr);
   glGenTextures(1, &impl_->white);
@@ -585,7 +603,8 @@ void GlRenderBackend::executePass(const CameraPass& pass) {
       // Per-pass values only change with the program.
       if (p.view >= 0) glUniformMatrix4fv(p.view, 1, GL_FALSE, pass.view.m);
       if (p.projection >= 0) glUniformMatrix4fv(p.projection, 1, GL_FALSE, pass.projection.m);
-      if (p.cameraPos >= 0) glUniform3f(p.cameraPos, pass.cameraPosition.x, pass.cameraPosition.y, pass.cameraPosition.z);
+      if (p.cameraPos >= 0)
+        glUniform3f(p.cameraPos, pass.cameraPosition.x, pass.cameraPosition.y, pass.cameraPosition.z);
       if (p.ambient >= 0)
         glUniform4f(p.ambient, pass.lighting.ambient.r, pass.lighting.ambient.g, pass.lighting.ambient.b, 1.0f);
       lastMaterial = nullptr;

@@ -42,7 +42,8 @@ bool decodeImage(gltf::Image* image, const int imageIndex, std::string*, std::st
                  const unsigned char* bytes, int size, void* user) {
   auto& textures = *static_cast<std::vector<std::shared_ptr<Texture2D>>*>(user);
   if (imageIndex < 0) return true;
-  if (textures.size() <= static_cast<std::size_t>(imageIndex)) textures.resize(static_cast<std::size_t>(imageIndex) + 1);
+  if (textures.size() <= static_cast<std::size_t>(imageIndex))
+    textures.resize(static_cast<std::size_t>(imageIndex) + 1);
   auto tex = std::make_shared<Texture2D>(1, 1);
   tex->name = image->name.empty() ? "image" + std::to_string(imageIndex) : image->name;
   if (!tex->loadImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size)))) {
@@ -128,8 +129,7 @@ float readComponent(const unsigned char* p, int type, bool normalized) {
       std::memcpy(&v, p, 4);
       return v;
     }
-    default:
-      return 0.0f;
+    default: return 0.0f;
   }
 }
 
@@ -233,10 +233,11 @@ bool readFloats(const gltf::Model& m, int index, int components, std::vector<flo
       return false;
     }
     const auto isize = static_cast<std::size_t>(gltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(itype)));
-    const unsigned char* ip =
-        viewBytes(m, a.sparse.indices.bufferView, static_cast<std::size_t>(a.sparse.indices.byteOffset), n, isize, isize);
-    const unsigned char* vp = viewBytes(m, a.sparse.values.bufferView, static_cast<std::size_t>(a.sparse.values.byteOffset),
-                                        n, elementSize, elementSize);
+    const unsigned char* ip = viewBytes(m, a.sparse.indices.bufferView,
+                                        static_cast<std::size_t>(a.sparse.indices.byteOffset), n, isize, isize);
+    const unsigned char* vp =
+        viewBytes(m, a.sparse.values.bufferView, static_cast<std::size_t>(a.sparse.values.byteOffset), n, elementSize,
+                  elementSize);
     if (!ip || !vp) {
       why = "sparse accessor " + std::to_string(index) + " reaches past its buffer";
       return false;
@@ -358,7 +359,8 @@ class ModelLoader {
     model_->roots_.push_back(root);
     std::vector<int> top;
     if (!doc_.scenes.empty()) {
-      const int s = doc_.defaultScene >= 0 && doc_.defaultScene < static_cast<int>(doc_.scenes.size()) ? doc_.defaultScene : 0;
+      const int s =
+          doc_.defaultScene >= 0 && doc_.defaultScene < static_cast<int>(doc_.scenes.size()) ? doc_.defaultScene : 0;
       top = doc_.scenes[static_cast<std::size_t>(s)].nodes;
     } else {
       // No scene: every node that is nobody's child is a root.
@@ -386,7 +388,8 @@ class ModelLoader {
       const int t = src.pbrMetallicRoughness.baseColorTexture.index;
       if (t >= 0 && t < static_cast<int>(doc_.textures.size())) {
         const gltf::Texture& tex = doc_.textures[static_cast<std::size_t>(t)];
-        if (tex.source >= 0 && tex.source < static_cast<int>(textures.size()) && textures[static_cast<std::size_t>(tex.source)]) {
+        if (tex.source >= 0 && tex.source < static_cast<int>(textures.size()) &&
+            textures[static_cast<std::size_t>(tex.source)]) {
           auto& image = textures[static_cast<std::size_t>(tex.source)];
           if (tex.sampler >= 0 && tex.sampler < static_cast<int>(doc_.samplers.size())) {
             const gltf::Sampler& s = doc_.samplers[static_cast<std::size_t>(tex.sampler)];
@@ -430,7 +433,8 @@ class ModelLoader {
       const gltf::Primitive& prim = src.primitives[p];
       const std::string where = "mesh \"" + mesh->name + "\" primitive " + std::to_string(p);
       const int mode = prim.mode < 0 ? TINYGLTF_MODE_TRIANGLES : prim.mode;
-      if (mode != TINYGLTF_MODE_TRIANGLES && mode != TINYGLTF_MODE_TRIANGLE_STRIP && mode != TINYGLTF_MODE_TRIANGLE_FAN) {
+      if (mode != TINYGLTF_MODE_TRIANGLES && mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
+          mode != TINYGLTF_MODE_TRIANGLE_FAN) {
         log::warn("Model \"{}\": {} draws points or lines; skipped", path_, where);
         continue;
       }
@@ -477,29 +481,45 @@ class ModelLoader {
 
       std::vector<float> a;
       auto fill = [&](const char* name, int components, bool& any, auto&& add, auto&& addDefault) {
-        const bool have = attr(name) >= 0 && readFloats(doc_, attr(name), components, a, why) && a.size() == n * components;
-        if (attr(name) >= 0 && !have) log::warn("Model \"{}\": {}: {} unusable ({}); left out", path_, where, name, why);
+        const bool have =
+            attr(name) >= 0 && readFloats(doc_, attr(name), components, a, why) && a.size() == n * components;
+        if (attr(name) >= 0 && !have)
+          log::warn("Model \"{}\": {}: {} unusable ({}); left out", path_, where, name, why);
         if (const std::size_t bad = have ? zeroNonFinite(a) : 0)
           log::warn("Model \"{}\": {}: {} {} numbers are not finite; read as 0", path_, where, bad, name);
         for (std::size_t i = 0; i < n; ++i) {
-          if (have) add(&a[i * static_cast<std::size_t>(components)]);
-          else addDefault();
+          if (have)
+            add(&a[i * static_cast<std::size_t>(components)]);
+          else
+            addDefault();
         }
         any = any || have;
         return have;
       };
       const bool hasNormals = fill(
-          "NORMAL", 3, anyNormals, [&](const float* v) { normals.push_back({v[0], v[1], -v[2]}); },
+          "NORMAL", 3, anyNormals,
+          [&](const float* v) {
+            normals.push_back({v[0], v[1], -v[2]});
+          },
           [&] { normals.push_back({}); });
       if (!hasNormals) withoutNormals.emplace_back(base, base + n);
       fill(
-          "TANGENT", 4, anyTangents, [&](const float* v) { tangents.push_back({v[0], v[1], -v[2], v[3]}); },
+          "TANGENT", 4, anyTangents,
+          [&](const float* v) {
+            tangents.push_back({v[0], v[1], -v[2], v[3]});
+          },
           [&] { tangents.push_back({}); });
       fill(
-          "TEXCOORD_0", 2, anyUv, [&](const float* v) { uv.push_back({v[0], 1.0f - v[1]}); },
+          "TEXCOORD_0", 2, anyUv,
+          [&](const float* v) {
+            uv.push_back({v[0], 1.0f - v[1]});
+          },
           [&] { uv.push_back({}); });
       fill(
-          "TEXCOORD_1", 2, anyUv2, [&](const float* v) { uv2.push_back({v[0], 1.0f - v[1]}); },
+          "TEXCOORD_1", 2, anyUv2,
+          [&](const float* v) {
+            uv2.push_back({v[0], 1.0f - v[1]});
+          },
           [&] { uv2.push_back({}); });
       // Colours may be RGB or RGBA; RGB reads alpha 1.
       const int colorAccessor = attr("COLOR_0");
@@ -510,12 +530,15 @@ class ModelLoader {
               : 4;
       fill(
           "COLOR_0", colorComponents, anyColors,
-          [&](const float* v) { colors.push_back({v[0], v[1], v[2], colorComponents == 4 ? v[3] : 1.0f}); },
+          [&](const float* v) {
+            colors.push_back({v[0], v[1], v[2], colorComponents == 4 ? v[3] : 1.0f});
+          },
           [&] { colors.push_back(Color::white()); });
 
       lists.push_back(std::move(list));
       const int mi = prim.material;
-      materials.push_back(mi >= 0 && mi < static_cast<int>(model_->materials_.size()) && mi < static_cast<int>(doc_.materials.size())
+      materials.push_back(mi >= 0 && mi < static_cast<int>(model_->materials_.size()) &&
+                                  mi < static_cast<int>(doc_.materials.size())
                               ? model_->materials_[static_cast<std::size_t>(mi)]
                               : defaultMaterial());
     }
@@ -539,8 +562,10 @@ class ModelLoader {
     for (std::size_t i = 0; i + 2 < idx.size(); ++i) {
       if (mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
         // Every second triangle of a strip runs the other way round; reorder it to match.
-        if (i % 2 == 0) out.insert(out.end(), {idx[i], idx[i + 1], idx[i + 2]});
-        else out.insert(out.end(), {idx[i + 1], idx[i], idx[i + 2]});
+        if (i % 2 == 0)
+          out.insert(out.end(), {idx[i], idx[i + 1], idx[i + 2]});
+        else
+          out.insert(out.end(), {idx[i + 1], idx[i], idx[i + 2]});
       } else {
         out.insert(out.end(), {idx[0], idx[i + 1], idx[i + 2]});
       }
@@ -629,7 +654,8 @@ class ModelLoader {
       t.setLocalRotation(Quat{-static_cast<float>(n.rotation[0]), -static_cast<float>(n.rotation[1]),
                               static_cast<float>(n.rotation[2]), static_cast<float>(n.rotation[3])});
     if (n.scale.size() == 3 && usable(n.scale, "scale"))
-      t.setLocalScale(Vec3{static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]), static_cast<float>(n.scale[2])});
+      t.setLocalScale(
+          Vec3{static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]), static_cast<float>(n.scale[2])});
   }
 
   const gltf::Model& doc_;
@@ -642,7 +668,8 @@ class ModelLoader {
 std::shared_ptr<Mesh> Model::meshOf(std::string_view name) const {
   auto byNode = [&](auto&& same) -> std::shared_ptr<Mesh> {
     for (const auto& [node, mesh] : nodeMeshes_)
-      if (mesh >= 0 && mesh < static_cast<int>(meshes_.size()) && same(node)) return meshes_[static_cast<std::size_t>(mesh)];
+      if (mesh >= 0 && mesh < static_cast<int>(meshes_.size()) && same(node))
+        return meshes_[static_cast<std::size_t>(mesh)];
     for (const auto& m : meshes_)
       if (same(m->name)) return m;
     return nullptr;
@@ -652,7 +679,8 @@ std::shared_ptr<Mesh> Model::meshOf(std::string_view name) const {
   return byNode([&](const std::string& s) { return Resources::fold(s) == folded; });
 }
 
-std::shared_ptr<Model> loadModelFromMemory(std::string_view bytes, const std::string& path, const std::string& baseDir) {
+std::shared_ptr<Model> loadModelFromMemory(std::string_view bytes, const std::string& path,
+                                           const std::string& baseDir) {
   return ModelLoader::load(bytes, path, baseDir);
 }
 
@@ -685,9 +713,8 @@ void registerModelLoader(Resources& resources) {
     return loadModelFromMemory(*bytes, s.path, s.file.empty() ? std::string() : s.file.parent_path().string());
   });
   // Content names a model's mesh as "Models/<file>#<node>".
-  resources.registerSubPathResolver(typeid(Mesh), [](Resources& r, std::string_view p) -> std::shared_ptr<void> {
-    return loadModelMesh(r, p);
-  });
+  resources.registerSubPathResolver(
+      typeid(Mesh), [](Resources& r, std::string_view p) -> std::shared_ptr<void> { return loadModelMesh(r, p); });
 }
 
 }  // namespace eng

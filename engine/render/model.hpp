@@ -30,6 +30,7 @@ class Mesh;
 class Resources;
 class Texture2D;
 
+// NOLINTNEXTLINE(bugprone-exception-escape): its constructor is the template's, which cannot throw.
 class Model final : public Template {
  public:
   // One mesh per glTF mesh (in file order), one sub-mesh per primitive.

@@ -138,8 +138,10 @@ Bounds ParticleSystem::bounds() const {
   bool first = true;
   for (const Particle& p : particles_) {
     const Vec3 w = simulateInWorldSpace ? p.position : transform().transformPoint(p.position);
-    if (first) b = {w, {}};
-    else b.encapsulate(w);
+    if (first)
+      b = {w, {}};
+    else
+      b.encapsulate(w);
     first = false;
     maxSize = std::max(maxSize, std::fabs(p.size));
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "engine/core/log.hpp"
@@ -92,36 +93,41 @@ bool jpegTablesFit(std::span<const std::uint8_t> b) {
   return true;
 }
 
-// The PNG decoder copies an image data chunk into its buffer before it has one when the first
-// such chunk is empty (a copy to a null pointer, undefined even for no bytes). Empty data
-// chunks hold nothing, so they are left out of the bytes the decoder sees; `storage` keeps the
-// copy when one is needed.
-std::span<const std::uint8_t> withoutEmptyDataChunks(std::span<const std::uint8_t> b,
-                                                     std::vector<std::uint8_t>& storage) {
+// Two faults of the PNG decoder depend only on the image data chunks, which are walked here up
+// to the end chunk:
+// - it makes room for a data chunk's whole stated length before reading it (up to 2 GB for a
+//   few bytes that claim it) and only then finds the bytes missing: such a file is refused
+//   (std::nullopt) before the decoder sees it;
+// - it copies the first data chunk into a buffer it does not have yet when that chunk is empty
+//   (a copy to a null pointer, undefined even for no bytes): empty data chunks hold nothing, so
+//   they are left out of the bytes the decoder sees, and `storage` keeps that copy.
+std::optional<std::span<const std::uint8_t>> pngForDecoder(std::span<const std::uint8_t> b,
+                                                           std::vector<std::uint8_t>& storage) {
   static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (b.size() < sizeof kPng || !std::equal(std::begin(kPng), std::end(kPng), b.begin())) return b;
-  const auto emptyData = [&](std::size_t at) {
-    return b[at] == 0 && b[at + 1] == 0 && b[at + 2] == 0 && b[at + 3] == 0 && b[at + 4] == 'I' && b[at + 5] == 'D' &&
-           b[at + 6] == 'A' && b[at + 7] == 'T';
+  const auto typeIs = [&](std::size_t at, const char* type) {
+    return b[at + 4] == type[0] && b[at + 5] == type[1] && b[at + 6] == type[2] && b[at + 7] == type[3];
   };
   const auto keep = [&](std::size_t from, std::size_t to) {
     const auto first = b.begin() + static_cast<std::ptrdiff_t>(from);
     storage.insert(storage.end(), first, b.begin() + static_cast<std::ptrdiff_t>(to));
   };
   std::size_t copied = 0;
-  for (std::size_t at = sizeof kPng; at + 12 <= b.size();) {
+  for (std::size_t at = sizeof kPng; at + 12 <= b.size() && !typeIs(at, "IEND");) {
     const std::size_t length = static_cast<std::size_t>(b[at]) << 24 | static_cast<std::size_t>(b[at + 1]) << 16 |
                                static_cast<std::size_t>(b[at + 2]) << 8 | b[at + 3];
-    if (emptyData(at)) {
+    const bool fits = length <= b.size() - at - 12;
+    if (typeIs(at, "IDAT") && !fits) return std::nullopt;
+    if (typeIs(at, "IDAT") && length == 0) {
       keep(copied, at);
       copied = at + 12;  // length, type and CRC of the empty chunk
     }
-    if (length > b.size() - at - 12) break;
+    if (!fits) break;
     at += 12 + length;
   }
   if (copied == 0) return b;
   keep(copied, b.size());
-  return storage;
+  return std::span<const std::uint8_t>(storage);
 }
 
 }  // namespace
@@ -159,8 +165,9 @@ Color Texture2D::getPixel(int x, int y) const {
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
   const int bpp = bytesPerPixel(format_);
-  const std::uint8_t* p = &data_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) *
-                                 static_cast<std::size_t>(bpp)];
+  const std::uint8_t* p =
+      &data_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) *
+             static_cast<std::size_t>(bpp)];
   switch (format_) {
     case TextureFormat::RGBA32: return Color(Color32{p[0], p[1], p[2], p[3]});
     case TextureFormat::RGB24: return Color(Color32{p[0], p[1], p[2], 255});
@@ -172,8 +179,9 @@ Color Texture2D::getPixel(int x, int y) const {
 void Texture2D::setPixel(int x, int y, const Color& c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   const int bpp = bytesPerPixel(format_);
-  std::uint8_t* p = &data_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) *
-                           static_cast<std::size_t>(bpp)];
+  std::uint8_t* p =
+      &data_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) *
+             static_cast<std::size_t>(bpp)];
   const Color32 c32(c);
   p[0] = c32.r;
   if (bpp >= 3) {
@@ -237,7 +245,9 @@ bool Texture2D::setPixels32(const std::vector<Color32>& pixels) {
 bool Texture2D::loadImage(std::span<const std::uint8_t> file) {
   if (file.empty() || file.size() > static_cast<std::size_t>(INT32_MAX) || !jpegTablesFit(file)) return false;
   std::vector<std::uint8_t> storage;
-  const std::span<const std::uint8_t> bytes = withoutEmptyDataChunks(file, storage);
+  const auto png = pngForDecoder(file, storage);
+  if (!png) return false;
+  const std::span<const std::uint8_t> bytes = *png;
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) return false;
   // The size comes from the header, and a few damaged bytes may claim 20000 x 20000: the
@@ -253,7 +263,8 @@ bool Texture2D::loadImage(std::span<const std::uint8_t> file) {
   width_ = w;
   height_ = h;
   format_ = want == 4 ? TextureFormat::RGBA32 : TextureFormat::RGB24;
-  data_.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * static_cast<std::size_t>(want));
+  data_.assign(pixels,
+               pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * static_cast<std::size_t>(want));
   stbi_image_free(pixels);
   touch();
   return true;

@@ -61,8 +61,7 @@ class Resources {
   void clearCache();
 
   using Loader = std::function<std::shared_ptr<void>(const ResourceSource&, Resources&)>;
-  void registerLoader(const std::type_info& type, const std::vector<std::string>& extensions,
-                      const Loader& loader);
+  void registerLoader(const std::type_info& type, const std::vector<std::string>& extensions, const Loader& loader);
   template <class T>
   void registerLoader(const std::vector<std::string>& extensions,
                       std::function<std::shared_ptr<T>(const ResourceSource&, Resources&)> fn) {

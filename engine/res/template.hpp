@@ -20,7 +20,8 @@ struct LoadContext;
 
 class Template {
  public:
-  Template() = default;
+  // Empty containers and a null JSON value allocate nothing, so this cannot throw.
+  Template() = default;  // NOLINT(bugprone-exception-escape)
   ~Template();
   Template(const Template&) = delete;
   Template& operator=(const Template&) = delete;

@@ -20,7 +20,7 @@ TaskHandle Component::startTask(Task task, std::string name, TaskOptions options
     log::warn("Task \"{}\" not started: \"{}\" is inactive", name, object_->name());
     return {};
   }
-  return object_->world()->scheduler().start(*this, std::move(task), std::move(name), std::move(options));
+  return object_->world()->scheduler().start(*this, std::move(task), std::move(name), options);
 }
 
 void Component::stopTask(std::string_view name) {

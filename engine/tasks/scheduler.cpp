@@ -72,8 +72,7 @@ void Scheduler::finish(TaskState& t) {
     byId_.erase(t.id);
     // Tasks waiting for this one resume in this same phase.
     for (auto& other : tasks_)
-      if (other->kind == WaitKind::Task && other->waitTask == t.id && !other->finished)
-        wakeNow_.push_back(other->id);
+      if (other->kind == WaitKind::Task && other->waitTask == t.id && !other->finished) wakeNow_.push_back(other->id);
   }
 }
 
@@ -119,8 +118,7 @@ bool Scheduler::ready(const TaskState& t) const {
     case WaitKind::Seconds: return time.frameCount > t.suspendFrame && time.time >= t.targetTime - kTimeEpsilon;
     case WaitKind::RealSeconds:
       return time.frameCount > t.suspendFrame && time.unscaledTime >= t.targetTime - kTimeEpsilon;
-    case WaitKind::Condition:
-      return time.frameCount > t.suspendFrame && static_cast<bool>(t.condition()) == t.expect;
+    case WaitKind::Condition: return time.frameCount > t.suspendFrame && static_cast<bool>(t.condition()) == t.expect;
     case WaitKind::EndOfFrame: return false;
     case WaitKind::Task: return !isRunning(t.waitTask);
   }
@@ -253,9 +251,7 @@ WA Task::promise_type::await_transform(TaskFrame f) {
   const std::int64_t target = (state ? state->startFrame : frameNow()) + f.frame;
   return WA{this, WaitKind::Frame, static_cast<double>(target), {}, true, 0, target <= frameNow()};
 }
-WA Task::promise_type::await_transform(Seconds s) {
-  return WA{this, WaitKind::Seconds, s.seconds, {}, true, 0, false};
-}
+WA Task::promise_type::await_transform(Seconds s) { return WA{this, WaitKind::Seconds, s.seconds, {}, true, 0, false}; }
 WA Task::promise_type::await_transform(RealSeconds s) {
   return WA{this, WaitKind::RealSeconds, s.seconds, {}, true, 0, false};
 }
@@ -267,9 +263,7 @@ WA Task::promise_type::await_transform(While w) {
   const bool now = !w.condition || !w.condition();
   return WA{this, WaitKind::Condition, 0, std::move(w.condition), false, 0, now};
 }
-WA Task::promise_type::await_transform(EndOfFrame) {
-  return WA{this, WaitKind::EndOfFrame, 0, {}, true, 0, false};
-}
+WA Task::promise_type::await_transform(EndOfFrame) { return WA{this, WaitKind::EndOfFrame, 0, {}, true, 0, false}; }
 WA Task::promise_type::await_transform(TaskHandle h) {
   const bool done = !h.running();
   return WA{this, WaitKind::Task, 0, {}, true, h.id, done};

@@ -23,8 +23,8 @@ std::vector<std::string> keyNames() {
 
 template <class Open>
 void readInts(benchmark::State& state, Open open) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("aerodrome-bench-" + eng::crypto::toHex(eng::crypto::randomBytes(8)));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("aerodrome-bench-" + eng::crypto::toHex(eng::crypto::randomBytes(8)));
   std::filesystem::create_directories(dir);
   const auto names = keyNames();
   {
@@ -56,8 +56,8 @@ BENCHMARK(BM_PrefsEncryptedGetInt10k)->Unit(benchmark::kMicrosecond);
 
 // Opening the encrypted store decrypts every row once; this is the start-up cost it buys.
 void BM_PrefsEncryptedOpen1k(benchmark::State& state) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("aerodrome-bench-" + eng::crypto::toHex(eng::crypto::randomBytes(8)));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("aerodrome-bench-" + eng::crypto::toHex(eng::crypto::randomBytes(8)));
   std::filesystem::create_directories(dir);
   const auto names = keyNames();
   {

@@ -55,11 +55,13 @@ class PlaneCameraTest : public FlightTest {
     e.step();
     return *p;
   }
-  // The camera chasing p with its sight in forward mode.
+  // The camera chasing p with its sight in forward mode, through the sight's first frame (a new
+  // sight sets itself up forward when it starts).
   PlaneCamera& chasing(PlaneBody& p) {
     PlaneCamera& c = makeCamera();
     PlaneBody::flownPlane = &p;
     Crosshair::Setup(&p, eCrosshairType::forward);
+    e.step();
     PlaneCamera::SetTarget(&p.rollNode->transform(), p.zoom);
     return c;
   }
@@ -153,10 +155,10 @@ TEST_F(PlaneCameraTest, FieldOfViewWidensNarrowsAndRelaxes) {
   EXPECT_NEAR(cam->fieldOfView, 65.0f, 0.05f);
 
   // Without a target nothing but the pull-back and the torpedo view runs: the lens stays.
-  PlaneCamera::SetFOV(80);
   e.world().destroy(&p.object());
   e.step();
-  e.step();
+  PlaneCamera::SetFOV(80);
+  e.stepFrames(2);
   EXPECT_FLOAT_EQ(c.fov, 80.0f);
 }
 
@@ -166,8 +168,11 @@ TEST_F(PlaneCameraTest, ChaseSpeedFactorIsClampedByTheBank) {
     float lo, hi;
   };
   // e = |bank| / 320: the factor stays within 1 - e .. 1.05 - e / 2.
-  const Case cases[] = {{0, 1.0f, 1.05f}, {90, 0.71875f, 0.909375f}, {-90, 0.71875f, 0.909375f},
-                        {45, 0.859375f, 0.9796875f}, {-30, 0.90625f, 1.003125f}};
+  const Case cases[] = {{0, 1.0f, 1.05f},
+                        {90, 0.71875f, 0.909375f},
+                        {-90, 0.71875f, 0.909375f},
+                        {45, 0.859375f, 0.9796875f},
+                        {-30, 0.90625f, 1.003125f}};
   PlaneBody& p = makePlane({0, 300, 0});
   PlaneCamera& c = chasing(p);
   for (const Case& k : cases) {
@@ -211,7 +216,8 @@ TEST_F(PlaneCameraTest, InASteepBankTheCameraFallsBehind) {
     e.step();
   }
   // 100 m flown: at least 9 m more lag in the bank.
-  EXPECT_GT(finalDistance[1] - finalDistance[0], 6.0f) << finalDistance[0] << " level, " << finalDistance[1] << " banked";
+  EXPECT_GT(finalDistance[1] - finalDistance[0], 6.0f)
+      << finalDistance[0] << " level, " << finalDistance[1] << " banked";
 }
 
 TEST_F(PlaneCameraTest, ShakeTable) {
@@ -222,7 +228,8 @@ TEST_F(PlaneCameraTest, ShakeTable) {
   // it has looked at the sight; the sign is seen on the camera's up axis.
   auto offset = [&] {
     const eng::Vec3 d = (Crosshair::t()->position() - c.transform().position()).normalized();
-    return std::atan2(eng::Vec3::dot(d, c.transform().up()), eng::Vec3::dot(d, c.transform().forward())) * eng::kRad2Deg;
+    return std::atan2(eng::Vec3::dot(d, c.transform().up()), eng::Vec3::dot(d, c.transform().forward())) *
+           eng::kRad2Deg;
   };
 
   PlaneCamera::Shake(3);

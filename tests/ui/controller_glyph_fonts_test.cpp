@@ -20,7 +20,9 @@ struct GlyphImage {
   int texWidth;
   int x0, y0, w, h;
   [[nodiscard]] int at(int x, int y) const {
-    return pixels[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(texWidth) + static_cast<std::size_t>(x0 + x)].r;
+    return pixels[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(texWidth) +
+                  static_cast<std::size_t>(x0 + x)]
+        .r;
   }
 };
 
@@ -46,8 +48,11 @@ TEST(ControllerGlyphFonts, EveryTableLetterDrawsADiscWithItsLabelCutOut) {
     const std::vector<eng::Color32> pixels = tex->pixels32();
     for (const ControllerGlyphs::DeviceGlyphElement& el : *row.glyphs) {
       const eng::GlyphMetrics& g = atlas.glyph(el.c);
-      const GlyphImage img{pixels, tex->width(), static_cast<int>(std::lround(g.uv.x * tex->width())),
-                           static_cast<int>(std::lround(g.uv.y * tex->height())), static_cast<int>(g.size.x),
+      const GlyphImage img{pixels,
+                           tex->width(),
+                           static_cast<int>(std::lround(g.uv.x * tex->width())),
+                           static_cast<int>(std::lround(g.uv.y * tex->height())),
+                           static_cast<int>(g.size.x),
                            static_cast<int>(g.size.y)};
       const int mid = img.h / 2;
       // Inked inside the rim on both sides, clear in the corners outside the disc.

@@ -33,13 +33,20 @@ TEST(ControllerGlyphs, LettersPerModel) {
     const char* letter;
   };
   const Case cases[] = {
-      {"Xbox One guide", 2, kGuide, "m"},     {"Xbox 360 A", 1, kA, "w"},
-      {"Xbox One left stick", 2, kLeftX, "h"}, {"DualShock 4 L1", 4, kLB, "l"},
-      {"DualShock 4 PS button", 4, kGuide, "k"}, {"DualShock 4 touchpad", 4, kTouchpad, "k"},
-      {"DualShock 4 L2", 4, kLT, "r"},         {"DualShock 3 triangle", 3, kY, "g"},
-      {"Switch Pro A", 5, kA, "A"},            {"Switch Pro ZR", 5, kRT, "G"},
-      {"Joy-Con pair up", 13, kUp, "I"},       {"Joy-Con left, held sideways", 11, kA, "K"},
-      {"Joy-Con right B", 12, kB, "X"},        {"virtual standard pad guide", 6, kGuide, "n"},
+      {"Xbox One guide", 2, kGuide, "m"},
+      {"Xbox 360 A", 1, kA, "w"},
+      {"Xbox One left stick", 2, kLeftX, "h"},
+      {"DualShock 4 L1", 4, kLB, "l"},
+      {"DualShock 4 PS button", 4, kGuide, "k"},
+      {"DualShock 4 touchpad", 4, kTouchpad, "k"},
+      {"DualShock 4 L2", 4, kLT, "r"},
+      {"DualShock 3 triangle", 3, kY, "g"},
+      {"Switch Pro A", 5, kA, "A"},
+      {"Switch Pro ZR", 5, kRT, "G"},
+      {"Joy-Con pair up", 13, kUp, "I"},
+      {"Joy-Con left, held sideways", 11, kA, "K"},
+      {"Joy-Con right B", 12, kB, "X"},
+      {"virtual standard pad guide", 6, kGuide, "n"},
       {"unlisted model (PS5) via the template", 7, kA, "w"},
       {"unknown model via the template", 0, kTouchpad, "d"},
   };

@@ -43,7 +43,8 @@ class VirtualPad {
     desc.product_id = product;
     desc.name = "Virtual pad";
     desc.userdata = this;
-    if (rumble) desc.Rumble = [](void* self, Uint16 low, Uint16 high) {
+    if (rumble)
+      desc.Rumble = [](void* self, Uint16 low, Uint16 high) {
         auto* pad = static_cast<VirtualPad*>(self);
         pad->low = low;
         pad->high = high;
@@ -250,9 +251,9 @@ TEST_F(ControllerInputTest, FlyVectorFromTheMousePosition) {
     eng::Vec2 fly;
   };
   const Case cases[] = {
-      {{960, 540}, {0, 0}},     {{1500, 540}, {1, 0}},    {{1700, 540}, {1, 0}},
-      {{1920, 540}, {1, 0}},    {{1230, 540}, {0.5f, 0}}, {{420, 540}, {-1, 0}},
-      {{960, 1080}, {0, 1}},    {{960, 0}, {0, -1}},      {{960, 810}, {0, 0.5f}},
+      {{960, 540}, {0, 0}},  {{1500, 540}, {1, 0}},    {{1700, 540}, {1, 0}},
+      {{1920, 540}, {1, 0}}, {{1230, 540}, {0.5f, 0}}, {{420, 540}, {-1, 0}},
+      {{960, 1080}, {0, 1}}, {{960, 0}, {0, -1}},      {{960, 810}, {0, 0.5f}},
   };
   for (const Case& c : cases) {
     eng::input::scripted().mouseMove(c.mouse);
@@ -368,6 +369,7 @@ TEST_F(ControllerInputTest, BackKeyOpensTheMenuOnlyOnDesktopsAndWhenMenuHasNoKey
 
 TEST_F(ControllerInputTest, TiltDevicesDetachKeyboardAndMouse) {
   Platform::useProfile(PlatformProfile::phoneStore());
+  eng::input::scripted().setAccelerometer({0, 0, -1});
   bind();
   EXPECT_FALSE(ControllerInput::instance->useMouseInput);
   EXPECT_FALSE(ControllerInput::HaveAttachedMouse());
@@ -381,9 +383,21 @@ TEST_F(ControllerInputTest, TiltDevicesDetachKeyboardAndMouse) {
   EXPECT_FALSE(ControllerInput::GetMenu()) << "the back key is a desktop shortcut";
 }
 
+// The phone build on a machine that cannot tilt keeps its keys: nothing else could steer it.
+TEST_F(ControllerInputTest, APhoneBuildWithoutAnAccelerometerKeepsTheKeyboard) {
+  Platform::useProfile(PlatformProfile::phoneStore());
+  bind();
+  EXPECT_FALSE(ControllerInput::instance->useMouseInput) << "no mouse steering on the phone build";
+  eng::input::scripted().keyDown(eng::Key::Space);
+  frames(1);
+  EXPECT_TRUE(ControllerInput::GetShootPrimary());
+}
+
 TEST_F(ControllerInputTest, TranslateControlKeyName) {
-  Trl::data = std::unordered_map<std::string, std::string>{
-      {"tKeyName_Ctrl", "Strg"}, {"tKeyName_+", "Plus"}, {"tKeyName_Space", "Leertaste"}, {"tKeyName_LeftShift", "Umschalt"}};
+  Trl::data = std::unordered_map<std::string, std::string>{{"tKeyName_Ctrl", "Strg"},
+                                                           {"tKeyName_+", "Plus"},
+                                                           {"tKeyName_Space", "Leertaste"},
+                                                           {"tKeyName_LeftShift", "Umschalt"}};
   Trl::initialized = true;
   const std::pair<const char*, const char*> cases[] = {
       {"", ""},
@@ -481,8 +495,9 @@ TEST_F(ControllerInputTest, RemapsAreCapturedStoredAndSurviveARestart) {
 
 TEST_F(ControllerInputTest, ResetToDefaultsUndoesRemaps) {
   ControlsSetup* screen = e_->world().createObject("ControlsSetup")->addComponent<ControlsSetup>();
-  eng::prefs::plain().setString(ControllerInput::kRemapsKey,
-                                R"({"Keyboard Default":{"controller":"keyboard","bindings":[{"action":"ShootPrimary","element":"K"}]}})");
+  eng::prefs::plain().setString(
+      ControllerInput::kRemapsKey,
+      R"({"Keyboard Default":{"controller":"keyboard","bindings":[{"action":"ShootPrimary","element":"K"}]}})");
   bind();
   ASSERT_TRUE(ControllerInput::OpenControlsSetup({}));
   eng::input::scripted().keyDown(eng::Key::K);
@@ -644,8 +659,10 @@ TEST_F(ControllerInputTest, ADamagedOrMissingActionMapOfTheTemplateFallsBackToTh
     const char* error;  // part of the one error
   };
   const Case cases[] = {
-      {"Test/Map", R"({"actions":[{"name":"ShootPrimary","kind":7}]})", "action map Test/Map: action ShootPrimary: \"kind\""},
-      {"Test/Map", R"({"actions":[{"name":"ShootPrimary"}],"maps":[{"name":"k","controller":"keyboard","bindings":[{"action":"ShootPrimary","element":"Space","sign":{}}]}]})",
+      {"Test/Map", R"({"actions":[{"name":"ShootPrimary","kind":7}]})",
+       "action map Test/Map: action ShootPrimary: \"kind\""},
+      {"Test/Map",
+       R"({"actions":[{"name":"ShootPrimary"}],"maps":[{"name":"k","controller":"keyboard","bindings":[{"action":"ShootPrimary","element":"Space","sign":{}}]}]})",
        "binding 0: \"sign\" is not a number"},
       {"Test/Map", "{\"actions\": [", "action map Test/Map: the action map is not a JSON object"},
       {"Test/Missing", nullptr, "action map Test/Missing not found"},
@@ -660,7 +677,8 @@ TEST_F(ControllerInputTest, ADamagedOrMissingActionMapOfTheTemplateFallsBackToTh
     EXPECT_EQ(e_->log().countLevel(eng::LogLevel::Error), 1u) << c.path;
     EXPECT_TRUE(e_->log().contains(c.error)) << c.path;
     EXPECT_EQ(e_->log().count("ControllerInput: using the default action map INPUT/ActionMap"), 1u) << c.path;
-    EXPECT_EQ(ControllerInput::instance->rplayer->actions().size(), static_cast<std::size_t>(ControllerInput::kActionCount));
+    EXPECT_EQ(ControllerInput::instance->rplayer->actions().size(),
+              static_cast<std::size_t>(ControllerInput::kActionCount));
     EXPECT_TRUE(keyDrives(eng::Key::Space, eAction::ShootPrimary)) << c.path;
     EXPECT_TRUE(keyDrives(eng::Key::Return, eAction::UI_Action_OK)) << c.path;
   }

@@ -12,12 +12,12 @@
 #include "engine/app/test_engine.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/scripted_input.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/font.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/text_mesh.hpp"
-#include "engine/physics/collider.hpp"
 #include "engine/scene/layers.hpp"
 #include "engine/scene/reflect.hpp"
 #include "engine/scene/world.hpp"
@@ -26,6 +26,7 @@
 #include "tests/ui/ui_test_support.hpp"
 #include "ui/controller_action_icon.hpp"
 #include "ui/controller_input.hpp"
+#include "ui/controller_selection_window.hpp"
 #include "ui/controller_shortcut.hpp"
 #include "ui/controls_setup.hpp"
 #include "ui/mui_input.hpp"
@@ -107,9 +108,15 @@ TEST(ActionIconPlacement, EachLocationSitsOnItsSideOrCornerOfTheBox) {
     Vec2 at;
   };
   const Case cases[] = {
-      {L::Top, {0, 1.1f}},          {L::Right, {2.2f, 0}},       {L::Left, {-2.2f, 0}},
-      {L::Bottom, {0, -1.1f}},      {L::TopLeft, {-2.1f, 1.05f}}, {L::TopRight, {2.1f, 1.05f}},
-      {L::BottomRight, {2.1f, -1.05f}}, {L::BottomLeft, {-2.1f, -1.05f}}, {L::Default, {-2.1f, 1.05f}},
+      {L::Top, {0, 1.1f}},
+      {L::Right, {2.2f, 0}},
+      {L::Left, {-2.2f, 0}},
+      {L::Bottom, {0, -1.1f}},
+      {L::TopLeft, {-2.1f, 1.05f}},
+      {L::TopRight, {2.1f, 1.05f}},
+      {L::BottomRight, {2.1f, -1.05f}},
+      {L::BottomLeft, {-2.1f, -1.05f}},
+      {L::Default, {-2.1f, 1.05f}},
   };
   for (const Case& c : cases) {
     const Vec2 p = ControllerActionIcon::IconPosition(b, icon, c.location, 0.5f, 0.25f);
@@ -139,7 +146,7 @@ TEST(ActionIconPlacement, TheFirstEdgeCrossedDecidesAndSomeEdgesKeepTheLocation)
   const Case cases[] = {
       {L::TopLeft, inside, L::TopLeft},
       {L::TopLeft, left, L::TopRight},
-      {L::TopLeft, leftBottom, L::TopRight},  // left first; the bottom edge is not looked at
+      {L::TopLeft, leftBottom, L::TopRight},        // left first; the bottom edge is not looked at
       {L::BottomLeft, leftBottom, L::BottomRight},  // not TopLeft, which the bottom edge gives
       {L::BottomLeft, bottom, L::TopLeft},
       {L::Top, top, L::Bottom},
@@ -262,12 +269,8 @@ class ShortcutTest : public ::testing::Test {
     eng::TextMesh* g = glyphOf(p);
     return g && g->object().activeInHierarchy() && g->getComponent<eng::Renderer>()->enabled();
   }
-  static bool textShown(const ControllerShortcut& p) {
-    return rendererOf(p)->enabled() && !p.tm->text().empty();
-  }
-  PlaneSteering* flightControls() {
-    return e_->world().createObject("PlaneSteering")->addComponent<PlaneSteering>();
-  }
+  static bool textShown(const ControllerShortcut& p) { return rendererOf(p)->enabled() && !p.tm->text().empty(); }
+  PlaneSteering* flightControls() { return e_->world().createObject("PlaneSteering")->addComponent<PlaneSteering>(); }
   static float now() { return static_cast<float>(eng::Time::unscaledTime()); }
   // Runs frames until the prompts have seen a pad change: past the next shared poll (at most a
   // second away), and the two frames of their refresh.
@@ -615,7 +618,9 @@ TEST_F(ActionIconTest, AnIconShowsTheGlyphBesideTheControlAndIsReused) {
   EXPECT_NEAR(box.center.x, -1, 1e-4f);
   EXPECT_NEAR(box.center.y, 0.5f, 1e-4f);
 
-  // Refreshed into the same icon, at another place; the icon's own size stays out of the bounds.
+  // Refreshed into the same icon, at another place. A window hides its selection icon before it
+  // places it again, so the icon's own box stays out of the button's bounds.
+  icon->setActive(false);
   eng::SceneObject* again =
       ControllerActionIcon::CreateActionIcon(*b, eAction::UI_Action_Cancel, L::Right, icon, true, 0);
   EXPECT_EQ(again, icon);
@@ -636,15 +641,14 @@ TEST_F(ActionIconTest, IconsNearTheScreenEdgesMoveToTheOtherSide) {
     Vec2 side;  // -1, 0, 1: left of / level with / right of the button, and below / level / above
   };
   const Case cases[] = {
-      {"left edge", {-8.3f, 0}, L::TopLeft, {1, 1}},
-      {"left and bottom", {-8.3f, -4.5f}, L::BottomLeft, {1, -1}},
-      {"top edge", {0, 4.6f}, L::Top, {0, -1}},
-      {"inside", {0, 0}, L::Top, {0, 1}},
+      {"left edge", {-8.3f, 0}, L::TopLeft, {1, 1}}, {"left and bottom", {-8.3f, -4.5f}, L::BottomLeft, {1, -1}},
+      {"top edge", {0, 4.6f}, L::Top, {0, -1}},      {"inside", {0, 0}, L::Top, {0, 1}},
       {"right edge", {8.2f, 0}, L::Right, {-1, 0}},
   };
   for (const Case& c : cases) {
     eng::SceneObject* b = button(c.name, c.at.x, c.at.y);
-    eng::SceneObject* icon = ControllerActionIcon::CreateActionIcon(*b, eAction::UI_Action_OK, c.location, nullptr, true, 0.2f);
+    eng::SceneObject* icon =
+        ControllerActionIcon::CreateActionIcon(*b, eAction::UI_Action_OK, c.location, nullptr, true, 0.2f);
     ASSERT_NE(icon, nullptr) << c.name;
     const Vec3 p = iconBox(*icon).center;
     const auto side = [](float d) { return d > 1e-3f ? 1.f : d < -1e-3f ? -1.f : 0.f; };
@@ -653,7 +657,8 @@ TEST_F(ActionIconTest, IconsNearTheScreenEdgesMoveToTheOtherSide) {
   }
   // Without the check the icon stays where asked, off the screen or not.
   eng::SceneObject* b = button("unchecked", -8.3f, 0);
-  eng::SceneObject* icon = ControllerActionIcon::CreateActionIcon(*b, eAction::UI_Action_OK, L::TopLeft, nullptr, false, 0.2f);
+  eng::SceneObject* icon =
+      ControllerActionIcon::CreateActionIcon(*b, eAction::UI_Action_OK, L::TopLeft, nullptr, false, 0.2f);
   ASSERT_NE(icon, nullptr);
   EXPECT_LT(iconBox(*icon).center.x, -9.3f);
 }
@@ -662,13 +667,15 @@ TEST_F(ActionIconTest, ControlsWithATextGetWiderStandoffs) {
   bindWithPad();
   eng::SceneObject* label = button("Label", 0, 0, true);
   const eng::Bounds text = label->getComponent<eng::TextMesh>()->bounds();
-  eng::SceneObject* icon = ControllerActionIcon::CreateActionIcon(*label, eAction::UI_Action_OK, L::Left, nullptr, true, 0);
+  eng::SceneObject* icon =
+      ControllerActionIcon::CreateActionIcon(*label, eAction::UI_Action_OK, L::Left, nullptr, true, 0);
   ASSERT_NE(icon, nullptr);
   const eng::Bounds box = iconBox(*icon);
   // The text's bounds grow by 0.08 × scale on each side; the side standoff is half an icon.
   const float left = text.min().x - 0.08f * MUI_data::scale;
   EXPECT_NEAR(box.center.x, left - 0.5f * box.size().x, 1e-4f);
   // A corner offset below 0.5 is raised to 0.5 for texts.
+  icon->setActive(false);
   icon = ControllerActionIcon::CreateActionIcon(*label, eAction::UI_Action_OK, L::BottomRight, icon, true, 0.1f);
   const eng::Bounds corner = iconBox(*icon);
   EXPECT_NEAR(corner.center.x, text.max().x + 0.08f * MUI_data::scale + 0.5f * corner.size().x, 1e-4f);
@@ -683,7 +690,8 @@ TEST_F(ActionIconTest, KeyTextsAndUnboundActionsGiveNoIcon) {
   addPad();
   frames(1);
   EXPECT_EQ(ControllerActionIcon::CreateActionIcon(*b, eAction::none, L::TopLeft, nullptr, true, 0), nullptr);
-  EXPECT_EQ(ControllerActionIcon::CreateActionIcon(*b, eAction::_LookBack_unused, L::TopLeft, nullptr, true, 0), nullptr);
+  EXPECT_EQ(ControllerActionIcon::CreateActionIcon(*b, eAction::_LookBack_unused, L::TopLeft, nullptr, true, 0),
+            nullptr);
   EXPECT_NE(ControllerActionIcon::CreateActionIcon(*b, eAction::UI_Action_OK, L::TopLeft, nullptr, true, 0), nullptr);
 }
 
@@ -740,4 +748,32 @@ TEST_F(PromptsScene, KeyTextsWithoutAPadGlyphsWithOneAndTheMirroredPromptNever) 
     ASSERT_TRUE(glyphShown(*p)) << row;
     EXPECT_EQ(glyphOf(*p)->text(), control(p->action).first) << row;
   }
+}
+
+// The widgets scene's keyboard button carries a shortcut whose glyph shows to its right while a
+// pad drives the interface, and goes when the pad does.
+TEST_F(PromptsScene, TheWidgetsKeyboardButtonShowsItsShortcutGlyphOnlyWithAPad) {
+  ASSERT_TRUE(e_->loadSceneNow("UIWidgets"));
+  frames(10);
+  eng::SceneObject* button = e_->world().find("MUI_Camera/OpenKeyboard");
+  ASSERT_NE(button, nullptr);
+  const auto icon = [&]() -> eng::SceneObject* {
+    eng::Transform* t = button->transform().find("GlyphText_UI(Clone)");
+    return t && t->object().activeInHierarchy() && !t->object().isBeingDestroyed() ? &t->object() : nullptr;
+  };
+  EXPECT_EQ(icon(), nullptr) << "no pad: pointer mode";
+
+  addPad();
+  frames(8);
+  ASSERT_TRUE(ControllerInput::HaveUIInputFromJoystick());
+  eng::SceneObject* glyph = icon();
+  ASSERT_NE(glyph, nullptr);
+  EXPECT_EQ(glyph->getComponent<eng::TextMesh>()->text(), control(eAction::UI_Action_Context1).first);
+  const eng::Bounds b = ControllerSelectionWindow::GetBounds(*button, false);
+  EXPECT_GT(glyph->transform().position().x, b.max().x) << "to the right of the button";
+  EXPECT_NEAR(glyph->transform().position().y, b.center.y, 1e-4f);
+
+  removePad();
+  frames(3);
+  EXPECT_EQ(icon(), nullptr);
 }

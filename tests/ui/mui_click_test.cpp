@@ -285,8 +285,8 @@ TEST_F(Addresses, ConfiguredAddressesAreLookedUpOnCreation) {
 }
 
 TEST_F(Addresses, OnlyWebAddressesAreOpened) {
-  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "mailto:a@b.c", "http://", "ftp://x.org",
-                          "#TestLink"}) {
+  for (const char* url :
+       {"file:///etc/passwd", "javascript:alert(1)", "mailto:a@b.c", "http://", "ftp://x.org", "#TestLink"}) {
     SCOPED_TRACE(url);
     MUI_click_OpenUrl* link = makeLink("x");
     link->SetUrl(url);

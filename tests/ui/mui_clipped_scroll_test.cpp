@@ -24,6 +24,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/render_test_util.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/text_mesh.hpp"
 #include "engine/render/texture.hpp"
@@ -34,7 +35,6 @@
 #include "ui/mui_message.hpp"
 #include "ui/mui_screen.hpp"
 #include "ui/mui_scroll.hpp"
-#include "engine/render/render_test_util.hpp"
 #include "ui/ui_test_support.hpp"
 
 namespace {
@@ -101,16 +101,13 @@ class ClippedScrollBase : public ::testing::Test {
   }
 
   // An area at world (pos.x, pos.y, 10) under the camera; `configure` runs before its creation.
-  Area makeArea(Vec2 pos, Vec2 size, bool vertThumb, bool horzThumb,
-                const std::function<void(Area&)>& configure = {}) {
+  Area makeArea(Vec2 pos, Vec2 size, bool vertThumb, bool horzThumb, const std::function<void(Area&)>& configure = {}) {
     Area a;
     a.obj = child(*cam, "List", {pos.x, pos.y, 10});
     a.obj->setActive(false);
     a.container = child(*a.obj, "Container", {});
-    if (vertThumb)
-      a.vert = quad(*a.obj, "Vert", {size.x / 2 + 0.25f, -size.y / 2, -0.1f}, {0.3f, size.y, 1}, nullptr);
-    if (horzThumb)
-      a.horz = quad(*a.obj, "Horz", {0, -size.y - 0.25f, -0.1f}, {size.x, 0.3f, 1}, nullptr);
+    if (vertThumb) a.vert = quad(*a.obj, "Vert", {size.x / 2 + 0.25f, -size.y / 2, -0.1f}, {0.3f, size.y, 1}, nullptr);
+    if (horzThumb) a.horz = quad(*a.obj, "Horz", {0, -size.y - 0.25f, -0.1f}, {size.x, 0.3f, 1}, nullptr);
     for (SceneObject* t : {a.vert, a.horz})
       if (t) t->addComponent<MUI_ClippedScroll_Bar>();
     a.s = a.obj->addComponent<MUI_ClippedScroll>();
@@ -465,7 +462,8 @@ TEST_F(ClippedScroll, TheProportionalCarryKeepsTheFractionOfTheRange) {
 TEST_F(ClippedScroll, ZoomingScalesTheRootAndKeepsTheContainerAtTheSameFraction) {
   Area a = makeArea({-1, 4}, {5, 5}, true, false);
   SceneObject* map = child(*a.container, "Map", {});
-  for (int i = 0; i < 10; ++i) quad(*map, "Row", {0, -0.5f - static_cast<float>(i), 0}, {4, 0.8f, 1}, "Materials/UI_Button");
+  for (int i = 0; i < 10; ++i)
+    quad(*map, "Row", {0, -0.5f - static_cast<float>(i), 0}, {4, 0.8f, 1}, "Materials/UI_Button");
   a.s->SetZoomContents(map, 0.5f, 2, 1);
   e.step();
   ASSERT_TRUE(a.s->HaveZoomContents());
@@ -536,7 +534,9 @@ TEST_F(ClippedScroll, AScreenWideAreaFollowsTheScreensWidthAndKeepsItemsAtTheLef
   Area a = makeArea({0, 4}, {5, 5}, true, true, [](Area& x) { x.s->SetExtendHorzSizeToScreen(); });
   rows = addRows(a, 2, 0, "Materials/UI_Button", 16);
   e.step();
-  auto leftGap = [&] { return rows[0]->transform().position().x - (a.obj->transform().position().x - a.s->scrollSize.x / 2); };
+  auto leftGap = [&] {
+    return rows[0]->transform().position().x - (a.obj->transform().position().x - a.s->scrollSize.x / 2);
+  };
   const float wide = 10 * 1280.0f / 720.0f - 0.2f;
   EXPECT_NEAR(a.s->scrollSize.x, wide, 1e-4f);
   EXPECT_NEAR(leftGap(), 2.5f, 1e-4f) << "where it stood from the left edge of the 5-unit area";
@@ -709,12 +709,12 @@ TEST_F(ClippedScroll, ContainerAndScaleFaultsAreReportedAndTheAreaGoesOn) {
     Vec3 areaScale;
     const char* message;
   };
-  for (const Case c : {Case{"no container", false, {}, {1, 1, 1}, {1, 1, 1}, "container is null"},
-                       Case{"moved container", true, {0, 0.5f, 0}, {1, 1, 1}, {1, 1, 1},
-                            "container x,y must be 0 and scale must be 1"},
-                       Case{"scaled container", true, {}, {2, 1, 1}, {1, 1, 1},
-                            "container x,y must be 0 and scale must be 1"},
-                       Case{"scaled area", true, {}, {1, 1, 1}, {1, 0.5f, 1}, "scroll main object scale must be 1"}}) {
+  for (const Case c :
+       {Case{"no container", false, {}, {1, 1, 1}, {1, 1, 1}, "container is null"},
+        Case{
+            "moved container", true, {0, 0.5f, 0}, {1, 1, 1}, {1, 1, 1}, "container x,y must be 0 and scale must be 1"},
+        Case{"scaled container", true, {}, {2, 1, 1}, {1, 1, 1}, "container x,y must be 0 and scale must be 1"},
+        Case{"scaled area", true, {}, {1, 1, 1}, {1, 0.5f, 1}, "scroll main object scale must be 1"}}) {
     SCOPED_TRACE(c.what);
     const std::size_t before = e.log().count(c.message);
     Area a = makeArea({-1, 4}, {5, 5}, true, false, [&](Area& x) {
@@ -853,8 +853,7 @@ TEST(ClippedScrollPicture, RowsAreCutExactlyAtTheListsEdge) {
   const float x = across.center.x;
   const eng::Color inside = at(x, edge + 0.04f), window = at(windowX, edge + 0.04f);
   EXPECT_GT(window.b - inside.b, 0.15f) << "the row shows just above the edge";
-  EXPECT_TRUE(eng::render_test::near(at(x, edge - 0.04f), at(windowX, edge - 0.04f), 0.03f))
-      << "and not just below it";
+  EXPECT_TRUE(eng::render_test::near(at(x, edge - 0.04f), at(windowX, edge - 0.04f), 0.03f)) << "and not just below it";
 
   // Nothing of the rows below the edge (button or texts) reaches the screen.
   const Vec3 lo = cam->worldToScreenPoint({below.min().x, below.min().y, 0});

@@ -283,7 +283,9 @@ TEST_F(ComboBox, LabelRowsShowTheirLabelTextAndIgnoreClicks) {
   EXPECT_FALSE(itemOf(r[1])->text->object().ownActive());
   EXPECT_TRUE(itemOf(r[1])->textLabel->object().ownActive());
   EXPECT_EQ(itemOf(r[1])->textLabel->text(), "Bombers");
-  auto selectable = [&](int i) { return itemOf(r[static_cast<std::size_t>(i)])->checkIcon->getComponent<SelectableStandIn>(); };
+  auto selectable = [&](int i) {
+    return itemOf(r[static_cast<std::size_t>(i)])->checkIcon->getComponent<SelectableStandIn>();
+  };
   EXPECT_TRUE(selectable(1)->disableSelection);
   EXPECT_FALSE(selectable(1)->enabledIfRendererDisabled);
   EXPECT_FALSE(selectable(0)->disableSelection);

@@ -185,8 +185,7 @@ TEST_F(PointerDispatch, ASliderMovesFromTheFirstPixelAndGetsMoveSlider) {
   e.step();
   input().mouseButton(0, false);
   e.step();
-  EXPECT_EQ(journal(),
-            (std::vector<std::string>{"A:Down", "A:MoveSlider", "A:MoveSlider", "A:MoveSlider", "A:Up"}));
+  EXPECT_EQ(journal(), (std::vector<std::string>{"A:Down", "A:MoveSlider", "A:MoveSlider", "A:MoveSlider", "A:Up"}));
   EXPECT_FALSE(MUI_Input::moveSlider) << "cleared on release";
 }
 

@@ -239,7 +239,12 @@ TEST_F(InputText, TypedAndPastedTextKeepsNoControlCharacters) {
     bool stillEditing;
   };
   const std::vector<Case> cases = {
-      {"tab, escape, delete and a C1 control", "a\tb\x1b" "c\x7f" "d\xc2\x85" "e", "", "abcde", true},
+      {"tab, escape, delete and a C1 control",
+       "a\tb\x1b"
+       "c\x7f"
+       "d\xc2\x85"
+       "e",
+       "", "abcde", true},
       {"backspace edits", "ab\bc\b\b\bq", "", "q", true},
       {"letters beyond ASCII stay", "Zoë•€", "", "Zoë•€", true},
       {"a line feed ends editing and drops the rest", "one\ntwo", "", "one", false},
@@ -318,8 +323,10 @@ TEST_F(InputText, TheCaretBlinksAndStaysOnWhileTheArrowsMoveIt) {
   }
   std::vector<int> runs{1};
   for (std::size_t i = 1; i < seen.size(); ++i) {
-    if (seen[i] == seen[i - 1]) ++runs.back();
-    else runs.push_back(1);
+    if (seen[i] == seen[i - 1])
+      ++runs.back();
+    else
+      runs.push_back(1);
   }
   ASSERT_GE(runs.size(), 5u);
   EXPECT_NEAR(runs[0], 24, 1) << "on";
@@ -387,8 +394,10 @@ TEST_F(InputText, HidingOrRemovingTheEditedFieldEndsItsEditing) {
     type("abc");
     ASSERT_EQ(MUI_InputText::currentInputOwner.get(), f);
     const eng::Ref<eng::SceneObject> cursor = &f->textMeshCursor->object();
-    if (remove) eng::destroy(&f->object());
-    else f->object().setActive(false);
+    if (remove)
+      eng::destroy(&f->object());
+    else
+      f->object().setActive(false);
     step();
     EXPECT_EQ(MUI_InputText::currentInputOwner.get(), nullptr);
     EXPECT_FALSE(cursor) << "the caret went with the editing";

@@ -7,11 +7,11 @@
 
 #include "core/mui_data.hpp"
 #include "core/platform.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/platform/screen.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/renderer.hpp"
-#include "engine/physics/collider.hpp"
-#include "engine/platform/screen.hpp"
 #include "engine/scene/world.hpp"
 #include "ui/mui_input.hpp"
 #include "ui/mui_scaling.hpp"
@@ -50,8 +50,16 @@ TEST_F(Scaling, ComputerScreensFollowTheStepTable) {
   };
   // Below 90 "millimetres" (480 pixels) nothing shrinks; past 950, 1080 and 1500 pixels the
   // formula steps, so a taller screen can get a larger interface than a shorter one.
-  for (const Case c : {Case{480, 1.0f}, {720, 0.6667f}, {950, 0.5053f}, {951, 0.6309f}, {1080, 0.5556f},
-                       {1081, 0.6343f}, {1440, 0.4762f}, {1500, 0.4571f}, {1501, 0.6396f}, {2160, 0.4444f},
+  for (const Case c : {Case{480, 1.0f},
+                       {720, 0.6667f},
+                       {950, 0.5053f},
+                       {951, 0.6309f},
+                       {1080, 0.5556f},
+                       {1081, 0.6343f},
+                       {1440, 0.4762f},
+                       {1500, 0.4571f},
+                       {1501, 0.6396f},
+                       {2160, 0.4444f},
                        {300, 1.0f}}) {
     SCOPED_TRACE(c.height);
     MUI_Screen::Simulate({c.height * 16 / 9, c.height, 96, {}});
@@ -71,11 +79,11 @@ TEST_F(Scaling, PhonesAndTabletsFollowTheirPhysicalHeight) {
     float dpi;
     float scale;
   };
-  for (const Case c : {Case{2560, 1440, 577, 1.0f},    // 63 mm: full size
-                       Case{1920, 1200, 323, 0.9537f},  // 94 mm
-                       Case{2732, 2048, 264, 0.6f},     // clamped to 150 mm
-                       Case{2048, 2732, 264, 0.45f},    // the same tablet upright
-                       Case{1080, 1920, 577, 0.75f},    // a small phone upright (85 mm)
+  for (const Case c : {Case{2560, 1440, 577, 1.0f},      // 63 mm: full size
+                       Case{1920, 1200, 323, 0.9537f},   // 94 mm
+                       Case{2732, 2048, 264, 0.6f},      // clamped to 150 mm
+                       Case{2048, 2732, 264, 0.45f},     // the same tablet upright
+                       Case{1080, 1920, 577, 0.75f},     // a small phone upright (85 mm)
                        Case{1000, 1000, 300, 0.75f}}) {  // square counts as upright
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
     MUI_Screen::Simulate({c.width, c.height, c.dpi, {}});
@@ -97,8 +105,7 @@ TEST_F(Scaling, ADeviceWithoutADensityCountsAsTheLargestScreen) {
   };
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   constexpr float kInf = std::numeric_limits<float>::infinity();
-  for (const Case c : {Case{1280, 720, 0, 0.6f},
-                       Case{720, 1280, 0, 0.45f},
+  for (const Case c : {Case{1280, 720, 0, 0.6f}, Case{720, 1280, 0, 0.45f},
                        Case{1280, 0, 0, 0.6f},       // no height either: 0 / 0 is not a size
                        Case{0, 0, 0, 0.45f},         // nothing at all: square, so upright
                        Case{1280, 720, kNaN, 0.6f},  // a density that is not a number
@@ -194,8 +201,8 @@ TEST_F(Anchors, SideObjectsAreFoundAndEveryObjectIsStretched) {
     float x;
     int side;
   };
-  for (const Case c : {Case{-kEdge, -1}, Case{kEdge, 1}, Case{kEdge - 0.2f, 1}, Case{kEdge - 0.3f, 0},
-                       Case{2, 0}, Case{0, 0}}) {
+  for (const Case c :
+       {Case{-kEdge, -1}, Case{kEdge, 1}, Case{kEdge - 0.2f, 1}, Case{kEdge - 0.3f, 0}, Case{2, 0}, Case{0, 0}}) {
     SCOPED_TRACE(c.x);
     MUI_setup_Anchor* a = makeAnchor("Side", c.x);
     EXPECT_EQ(a->anchorX, c.side);

@@ -114,12 +114,9 @@ TEST_F(OnScreenKeyboard, ShiftAndSymbolsTurnThePagesAndRelabelTheKeys) {
     bool icon;
   };
   const std::vector<Step> steps = {
-      {"", "q", "a", "z", "#12", "", true},
-      {"SHIFT", "Q", "A", "Z", "#12", "", true},
-      {"SYMBOLS", "1", "_", "!", "aB", "#/", false},
-      {"SHIFT", "#", "$", " ", "aB", "12", false},
-      {"SHIFT", "1", "_", "!", "aB", "#/", false},
-      {"SHIFT", "#", "$", " ", "aB", "12", false},
+      {"", "q", "a", "z", "#12", "", true},          {"SHIFT", "Q", "A", "Z", "#12", "", true},
+      {"SYMBOLS", "1", "_", "!", "aB", "#/", false}, {"SHIFT", "#", "$", " ", "aB", "12", false},
+      {"SHIFT", "1", "_", "!", "aB", "#/", false},   {"SHIFT", "#", "$", " ", "aB", "12", false},
       {"SYMBOLS", "Q", "A", "Z", "#12", "", true},  // back to the letters, shift as it was
       {"SHIFT", "q", "a", "z", "#12", "", true},
   };
@@ -157,10 +154,11 @@ TEST_F(OnScreenKeyboard, EachPageQueuesItsCharacterAndBlankKeysTypeNothing) {
     const char* queued;
   };
   const std::vector<Case> cases = {
-      {false, 0, "a", "a"},  {true, 0, "a", "A"},   {false, 1, "a", "_"},  {false, 2, "a", "$"},
-      {false, 1, "q", "1"},  {false, 2, "p", "|"},  {false, 1, "m", ","},  {false, 2, "f", "`"},
-      {false, 2, "g", ""},   {false, 2, "m", ""},   {false, 2, " ", " "},  {true, 0, " ", " "},
-      {false, 2, "@", "@"},  {true, 1, ".", "."},   {false, 0, "BACKSPACE", "\b"},
+      {false, 0, "a", "a"},     {true, 0, "a", "A"},  {false, 1, "a", "_"},
+      {false, 2, "a", "$"},     {false, 1, "q", "1"}, {false, 2, "p", "|"},
+      {false, 1, "m", ","},     {false, 2, "f", "`"}, {false, 2, "g", ""},
+      {false, 2, "m", ""},      {false, 2, " ", " "}, {true, 0, " ", " "},
+      {false, 2, "@", "@"},     {true, 1, ".", "."},  {false, 0, "BACKSPACE", "\b"},
       {false, 0, "alpha", "a"},  // a key is known by the first character of its name
   };
   for (const Case& c : cases) {
@@ -254,9 +252,12 @@ TEST_F(OnScreenKeyboard, HidingItAnyOtherWayLeavesTheFieldAlone) {
     k->OnKeyPressed("z");
     step();
     ASSERT_EQ(k->inputText->text(), "keptz");
-    if (std::string(how) == "CancelKeyboard") k->CancelKeyboard();
-    else if (std::string(how) == "setActive") k->object().setActive(false);
-    else camera->setActive(false);
+    if (std::string(how) == "CancelKeyboard")
+      k->CancelKeyboard();
+    else if (std::string(how) == "setActive")
+      k->object().setActive(false);
+    else
+      camera->setActive(false);
     camera->setActive(true);
     step();
     EXPECT_EQ(target->text(), "kept");

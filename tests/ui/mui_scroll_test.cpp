@@ -123,12 +123,11 @@ TEST_F(ScrollPanel, TheWheelStepsOnlyBeyondATenthAndMovesTheFirstScrollableAxis)
     Vec2 size;
     Vec2 expectedMove;
   };
-  for (const Case c : {Case{0.5f, {0, 20}, {0, 0}},    // 0.05: below the step
-                       Case{1, {0, 20}, {0, -1}},      // a single notch does step
-                       Case{2, {0, 20}, {0, -2}},      // 0.2 x speed 10, downwards
-                       Case{-2, {0, 20}, {0, 2}},
-                       Case{2, {20, 0}, {2, 0}},       // sideways panels move right
-                       Case{2, {20, 20}, {0, -2}},     // vertical wins
+  for (const Case c : {Case{0.5f, {0, 20}, {0, 0}},                          // 0.05: below the step
+                       Case{1, {0, 20}, {0, -1}},                            // a single notch does step
+                       Case{2, {0, 20}, {0, -2}},                            // 0.2 x speed 10, downwards
+                       Case{-2, {0, 20}, {0, 2}}, Case{2, {20, 0}, {2, 0}},  // sideways panels move right
+                       Case{2, {20, 20}, {0, -2}},                           // vertical wins
                        Case{2, {0, 0}, {0, 0}}}) {
     SCOPED_TRACE(testing::Message() << c.notches << " notches, size " << c.size.x << " x " << c.size.y);
     MUI_Scroll* p = makePanel([&](MUI_Scroll& s) {
@@ -273,11 +272,11 @@ TEST_F(ScrollPanel, EnsureVisibleBringsAPointIntoView) {
     float expectedY;
   };
   // Travel: y from -5 (lowest) to 5; the view spans y -5..5 and x -8.9..8.9.
-  for (const Case c : {Case{"already in view", {1, 4.9f, 0}, -3.5f, -3.5f},
-                       Case{"just above, 1.5 above the lowest", {0, 5.1f, 0}, -3.5f, -5.0f},
-                       Case{"above, far from the lowest", {0, 5.5f, 0}, 3.0f, 2.5f},
-                       Case{"below the view", {0, -5.5f, 0}, 0.0f, 0.5f},
-                       Case{"below, beyond the highest", {0, -9, 0}, 3.0f, 5.0f}}) {
+  for (const Case c :
+       {Case{"already in view", {1, 4.9f, 0}, -3.5f, -3.5f},
+        Case{"just above, 1.5 above the lowest", {0, 5.1f, 0}, -3.5f, -5.0f},
+        Case{"above, far from the lowest", {0, 5.5f, 0}, 3.0f, 2.5f}, Case{"below the view", {0, -5.5f, 0}, 0.0f, 0.5f},
+        Case{"below, beyond the highest", {0, -9, 0}, 3.0f, 5.0f}}) {
     SCOPED_TRACE(c.what);
     MUI_Scroll* p = makePanel([](MUI_Scroll& s) {
       s.size = {0, 10};

@@ -6,8 +6,8 @@
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/renderer.hpp"
-#include "engine/render/texture.hpp"
 #include "engine/render/text_mesh.hpp"
+#include "engine/render/texture.hpp"
 #include "ui/mui_message.hpp"
 #include "ui/mui_slice.hpp"
 #include "ui/mui_text.hpp"
@@ -111,7 +111,7 @@ TEST_F(SlicedPanels, NineSliceBordersKeepAFixedSizeInTheParentsUnits) {
   e.step();
   const eng::Mesh& m = meshOf(*window);
   ASSERT_EQ(m.vertexCount(), 16);
-  expectColumns(m, {-0.5f, -0.48f, 0.48f, 0.5f});  // columns 0.02 thick: 0.2 parent units
+  expectColumns(m, {-0.5f, -0.48f, 0.48f, 0.5f});      // columns 0.02 thick: 0.2 parent units
   const float rows[4] = {0.5f, 0.46f, -0.46f, -0.5f};  // rows 0.04 thick: 0.2 parent units
   for (int r = 0; r < 4; ++r) EXPECT_NEAR(m.vertices()[static_cast<std::size_t>(r * 4)].y, rows[r], 1e-5f);
   EXPECT_EQ(m.uv()[5], (Vec2{0.2f, 0.8f}));

@@ -22,8 +22,10 @@ namespace {
 std::vector<std::string> linesOf(const std::string& s) {
   std::vector<std::string> out{""};
   for (char c : s) {
-    if (c == '\n') out.emplace_back();
-    else out.back() += c;
+    if (c == '\n')
+      out.emplace_back();
+    else
+      out.back() += c;
   }
   return out;
 }
@@ -45,9 +47,7 @@ class TextFitting : public uitest::UiTest {
     return tm;
   }
   // The world width of one character of `tm`.
-  static float charWidth(const eng::TextMesh& tm) {
-    return tm.characterWidth(U'a') * tm.transform().lossyScale().x;
-  }
+  static float charWidth(const eng::TextMesh& tm) { return tm.characterWidth(U'a') * tm.transform().lossyScale().x; }
   std::shared_ptr<eng::Font> mono;
 };
 
@@ -236,8 +236,8 @@ TEST_F(TextFitting, CutTextsKeepTheLongestPrefixThatFitsWithTheSuffix) {
     float widthInChars;  // the allowed width, in characters of the world
     const char* expected;
   };
-  for (const Case k : {Case{"abcdefghijklmnopqrstuvwxyz", 10.5f, "abcdefg..."},
-                       Case{"short", 10.5f, "short"}, Case{"abcdef", 2.5f, "..."}, Case{"", 1, ""}}) {
+  for (const Case k : {Case{"abcdefghijklmnopqrstuvwxyz", 10.5f, "abcdefg..."}, Case{"short", 10.5f, "short"},
+                       Case{"abcdef", 2.5f, "..."}, Case{"", 1, ""}}) {
     SCOPED_TRACE(k.text);
     tm->setText(k.text);
     auto* cut = tm->object().addComponent<MUI_cut_TextArea>();

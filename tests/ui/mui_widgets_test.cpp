@@ -147,8 +147,10 @@ TEST_F(Widgets, CheckboxOnOnlySwitchesTowardsItsTargetAndAlwaysReports) {
     bool flagAfter;
   };
   const Case cases[] = {
-      {false, false, true}, {false, true, true},  // target on
-      {true, true, false},  {true, false, false},  // target off
+      {false, false, true},
+      {false, true, true},  // target on
+      {true, true, false},
+      {true, false, false},  // target off
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "invert " << c.invert << ", flag " << c.flagBefore);
@@ -326,9 +328,8 @@ TEST_F(Sliders, TheMarginKeepsTheKnobOffTheEnds) {
     float margin, local, value;
   };
   const Case cases[] = {
-      {0.2f, -0.5f, 0}, {0.2f, -3, 0},     {0.2f, -0.4f, 0}, {0.2f, 0, 0.5f}, {0.2f, 0.3f, 0.875f},
-      {0.2f, 0.45f, 1}, {0.2f, 0.5f, 1},   {0, -0.5f, 0},    {0, 0.25f, 0.75f}, {0.6f, 0.1f, 0.75f},
-      {0.6f, 0.25f, 1},
+      {0.2f, -0.5f, 0}, {0.2f, -3, 0}, {0.2f, -0.4f, 0},  {0.2f, 0, 0.5f},     {0.2f, 0.3f, 0.875f}, {0.2f, 0.45f, 1},
+      {0.2f, 0.5f, 1},  {0, -0.5f, 0}, {0, 0.25f, 0.75f}, {0.6f, 0.1f, 0.75f}, {0.6f, 0.25f, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "margin " << c.margin << ", local x " << c.local);
@@ -551,12 +552,9 @@ TEST_F(PagedText, TwentyFiveLinesTwelveAPage) {
   const std::string first = numbered(12);
   const std::string second = numbered(24).substr(numbered(12).size() + 1);
   const Step steps[] = {
-      {'-', first, "-N-"},
-      {'N', second, "-NP"},
-      {'N', "Line 25", "C-P"},
-      {'P', second, "CNP"},  // the close button stays
-      {'N', "Line 25", "C-P"},
-      {'N', "Line 25", "C-P"},  // the end, without closeOnEnd
+      {'-', first, "-N-"},     {'N', second, "-NP"},
+      {'N', "Line 25", "C-P"}, {'P', second, "CNP"},     // the close button stays
+      {'N', "Line 25", "C-P"}, {'N', "Line 25", "C-P"},  // the end, without closeOnEnd
   };
   int i = 0;
   for (const Step& s : steps) {

@@ -72,7 +72,8 @@ TEST_F(UiDemo, TextsStayInsideTheWindowAndSideButtonsHugTheScreen) {
   const eng::Bounds window = e.world().find("MUI_Camera/Window")->getComponent<eng::Renderer>()->bounds();
   for (const char* name : {"Title", "Wrapped", "Cut", "Boxed"}) {
     SCOPED_TRACE(name);
-    const eng::Bounds b = e.world().find((std::string("MUI_Camera/") + name).c_str())->getComponent<eng::TextMesh>()->bounds();
+    const eng::Bounds b =
+        e.world().find((std::string("MUI_Camera/") + name).c_str())->getComponent<eng::TextMesh>()->bounds();
     EXPECT_GT(b.min().x, window.min().x);
     EXPECT_LT(b.max().x, window.max().x);
     EXPECT_GT(b.min().y, window.min().y);

@@ -43,10 +43,11 @@ std::string readText(const fs::path& p) {
 bool runWidgets(const std::string& args, const fs::path& out, std::string& log) {
   const fs::path bin = AERODROME_BINARY_DIR;
   const fs::path logFile = out.string() + ".log";
-  const std::string cmd = std::string(AERODROME_GL_RUN_ENV) + " AERODROME_DATA_DIR='" + (bin / "test_data_ui_widgets").string() +
+  const std::string cmd = std::string(AERODROME_GL_RUN_ENV) + " AERODROME_DATA_DIR='" +
+                          (bin / "test_data_ui_widgets").string() +
                           "' ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy timeout 120 '" + (bin / "aerodrome").string() +
-                          "' --fixed-step --content '" + AERODROME_FIXTURES_DIR + "/ui_demo' --scene UIWidgets " + args +
-                          " > '" + logFile.string() + "' 2>&1";
+                          "' --fixed-step --content '" + AERODROME_FIXTURES_DIR + "/ui_demo' --scene UIWidgets " +
+                          args + " > '" + logFile.string() + "' 2>&1";
   const int rc = std::system(cmd.c_str());
   log = readText(logFile);
   return rc == 0;
@@ -266,12 +267,13 @@ TEST_F(UiWidgetsScene, TheRenderCutsTheListsRowsAtItsLowerEdge) {
   const eng::Renderer* across = nullptr;
   const eng::Renderer* below = nullptr;
   for (int k = 1; k <= 30 && !below; ++k) {
-    const eng::SceneObject* button =
-        e.world().find("MUI_Camera/List/Container/Row" + std::to_string(k) + "/Button");
+    const eng::SceneObject* button = e.world().find("MUI_Camera/List/Container/Row" + std::to_string(k) + "/Button");
     ASSERT_NE(button, nullptr) << k;
     const eng::Bounds b = button->getComponent<eng::Renderer>()->bounds();
-    if (!across && b.min().y < edge && b.max().y > edge) across = button->getComponent<eng::Renderer>();
-    else if (across && b.max().y < edge) below = button->getComponent<eng::Renderer>();
+    if (!across && b.min().y < edge && b.max().y > edge)
+      across = button->getComponent<eng::Renderer>();
+    else if (across && b.max().y < edge)
+      below = button->getComponent<eng::Renderer>();
   }
   ASSERT_TRUE(across && below) << "the scene has a row across the edge and one below it";
   const float x = across->bounds().center.x;  // between the row's label and its value

@@ -84,7 +84,9 @@ TEST(PlaneColorSetup, CountsOfZeroKeepWhatTheRecordHeld) {
 }
 
 TEST(PlaneColorSetup, AnUnreadableTextLeavesTheRecordUntouched) {
-  const char* bad[] = {"", "x,0,0,0,", "1,2,", "1,2,3,4,5,", "0,0,0,2,FF0000FF,", "0,0,0,1,FF00,", "0,0,1,1.5,0,"};
+  const char* bad[] = {"", "x,0,0,0,", "1,2,", "1,2,3,4,5,", "0,0,0,2,FF0000FF,", "0,0,0,1,FF00,", "0,0,1,1.5,0,",
+                       // counts far beyond the text: refused before any room is made for them
+                       "0,0,2147483647,1,", "0,0,0,2147483647,ff0000ff,"};
   for (const char* text : bad) {
     PlaneColorSetup s = record(7, 8, std::vector<int>{1}, std::nullopt);
     std::string error;

@@ -31,7 +31,7 @@ struct Rgba {
   std::uint8_t r = 0, g = 0, b = 0, a = 0;
 };
 
-std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 class Image {
  public:
@@ -45,7 +45,8 @@ class Image {
         const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size_) * 2.0f - 1.0f;
         const auto [grey, alpha] = f(u, v);
         const std::uint8_t g = byte(grey);
-        px_[static_cast<std::size_t>(y * size_ + x)] = {g, g, g, byte(alpha)};
+        px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(size_) + static_cast<std::size_t>(x)] = {
+            g, g, g, byte(alpha)};
       }
   }
   [[nodiscard]] bool write(const std::filesystem::path& file) const {
@@ -101,7 +102,9 @@ std::pair<float, float> puff(float u, float v, int seed, float lumpiness, float 
 }
 
 // Distance-based coverage of a line one `width` wide, anti-aliased over `aa`.
-float stroke(float distance, float width, float aa) { return 1.0f - smoothstep(width * 0.5f - aa, width * 0.5f + aa, distance); }
+float stroke(float distance, float width, float aa) {
+  return 1.0f - smoothstep(width * 0.5f - aa, width * 0.5f + aa, distance);
+}
 
 float segmentDistance(float u, float v, float ax, float ay, float bx, float by) {
   const float px = u - ax, py = v - ay, dx = bx - ax, dy = by - ay;

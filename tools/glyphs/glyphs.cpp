@@ -4,8 +4,8 @@
 // prompt shows a filled button with the label in the background colour. Which label each
 // letter carries follows the glyph tables of the game (ui/controller_glyphs.cpp). The output is
 // the same on every run: no time stamps, no randomness.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -30,7 +30,13 @@ void u32(Bytes& b, std::uint32_t v) {
 
 // 3 x 5 block letters, rows from the top, '#' inked.
 const std::map<char, const char*> kBlocks = {
-    {'A', ".#.#.#####.##.#"}, {'B', "##.#.###.#.###."}, {'D', "##.#.##.##.###."}, {'G', "####..#.##.####"}, {'H', "#.##.#####.##.#"}, {'K', "#.##.###.#.##.#"}, {'L', "#..#..#..#..###"}, {'M', "#.########.##.#"}, {'O', "####.##.##.####"}, {'P', "####.#####..#.."}, {'R', "##.#.###.#.##.#"}, {'S', "####..###..####"}, {'T', "###.#..#..#..#."}, {'U', "#.##.##.##.####"}, {'X', "#.##.#.#.#.##.#"}, {'Y', "#.##.#.#..#..#."}, {'Z', "###..#.#.#..###"}, {'1', ".#.##..#..#.###"}, {'2', "###..#####..###"}, {'3', "###..####..####"}, {'<', "..#.#.#...#...#"}, {'>', "#...#...#.#.#.."}, {'-', "......###......"}, {'+', "....#.###.#...."}, {'Q', "####.##.####..#"}};
+    {'A', ".#.#.#####.##.#"}, {'B', "##.#.###.#.###."}, {'D', "##.#.##.##.###."}, {'G', "####..#.##.####"},
+    {'H', "#.##.#####.##.#"}, {'K', "#.##.###.#.##.#"}, {'L', "#..#..#..#..###"}, {'M', "#.########.##.#"},
+    {'O', "####.##.##.####"}, {'P', "####.#####..#.."}, {'R', "##.#.###.#.##.#"}, {'S', "####..###..####"},
+    {'T', "###.#..#..#..#."}, {'U', "#.##.##.##.####"}, {'X', "#.##.#.#.#.##.#"}, {'Y', "#.##.#.#..#..#."},
+    {'Z', "###..#.#.#..###"}, {'1', ".#.##..#..#.###"}, {'2', "###..#####..###"}, {'3', "###..####..####"},
+    {'<', "..#.#.#...#...#"}, {'>', "#...#...#.#.#.."}, {'-', "......###......"}, {'+', "....#.###.#...."},
+    {'Q', "####.##.####..#"}};
 
 struct Point {
   int x, y;
@@ -45,9 +51,11 @@ Contour disc(int cx, int cy, int r) {
   const double off = r / std::cos(pi / 8);
   for (int i = 0; i < 8; ++i) {
     const double a = pi / 2 - i * pi / 4;  // clockwise from the top
-    c.push_back({cx + static_cast<int>(std::lround(r * std::cos(a))), cy + static_cast<int>(std::lround(r * std::sin(a))), true});
+    c.push_back({cx + static_cast<int>(std::lround(r * std::cos(a))),
+                 cy + static_cast<int>(std::lround(r * std::sin(a))), true});
     const double m = a - pi / 8;
-    c.push_back({cx + static_cast<int>(std::lround(off * std::cos(m))), cy + static_cast<int>(std::lround(off * std::sin(m))), false});
+    c.push_back({cx + static_cast<int>(std::lround(off * std::cos(m))),
+                 cy + static_cast<int>(std::lround(off * std::sin(m))), false});
   }
   return c;
 }
@@ -176,7 +184,7 @@ Bytes buildFont(const std::string& family, const std::vector<std::pair<char, std
   Bytes& os2 = t["OS/2"];
   u16(os2, 1), u16(os2, 1000), u16(os2, 400), u16(os2, 5), u16(os2, 0);
   for (int i = 0; i < 10; ++i) u16(os2, 0);
-  u16(os2, 0);  // family class
+  u16(os2, 0);                                    // family class
   for (int i = 0; i < 10; ++i) os2.push_back(0);  // panose
   for (int i = 0; i < 4; ++i) u32(os2, 0);
   for (char c : std::string("NONE")) os2.push_back(static_cast<std::uint8_t>(c));
@@ -212,18 +220,49 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = std::filesystem::path(argv[1]) / "INPUT" / "GlyphFonts";
   std::filesystem::create_directories(dir);
   const std::vector<std::pair<std::string, std::vector<std::pair<char, std::string>>>> fonts = {
-      {"Xbox One",
-       {{'w', "A"}, {'r', "B"}, {'y', "X"}, {'i', "Y"}, {'n', "BK"}, {'m', "G"}, {'l', "ST"}, {'g', "L3"},
-        {'x', "R3"}, {'f', "LB"}, {'z', "RB"}, {'s', "U"}, {'o', "D"}, {'p', "<"}, {'a', ">"}, {'h', "L"},
-        {'c', "R"}, {'j', "LT"}, {'v', "RT"}, {'A', "M"}, {'d', "TP"}}},
+      {"Xbox One", {{'w', "A"},  {'r', "B"},  {'y', "X"},  {'i', "Y"},  {'n', "BK"}, {'m', "G"}, {'l', "ST"},
+                    {'g', "L3"}, {'x', "R3"}, {'f', "LB"}, {'z', "RB"}, {'s', "U"},  {'o', "D"}, {'p', "<"},
+                    {'a', ">"},  {'h', "L"},  {'c', "R"},  {'j', "LT"}, {'v', "RT"}, {'A', "M"}, {'d', "TP"}}},
       {"NintendoSwitch",
-       {{'q', "L"}, {'e', "R"}, {'A', "A"}, {'B', "B"}, {'X', "X"}, {'Y', "Y"}, {'T', "L"}, {'U', "R"},
-        {'V', "ZL"}, {'G', "ZR"}, {'M', "-"}, {'P', "+"}, {'C', "L3"}, {'H', "R3"}, {'I', "U"}, {'L', ">"},
-        {'K', "D"}, {'J', "<"}, {'N', "SL"}}},
+       {{'q', "L"},
+        {'e', "R"},
+        {'A', "A"},
+        {'B', "B"},
+        {'X', "X"},
+        {'Y', "Y"},
+        {'T', "L"},
+        {'U', "R"},
+        {'V', "ZL"},
+        {'G', "ZR"},
+        {'M', "-"},
+        {'P', "+"},
+        {'C', "L3"},
+        {'H', "R3"},
+        {'I', "U"},
+        {'L', ">"},
+        {'K', "D"},
+        {'J', "<"},
+        {'N', "SL"}}},
       {"Play Station 4",
-       {{'m', "L"}, {'b', "R"}, {'r', "L2"}, {'w', "R2"}, {'y', "X"}, {'i', "O"}, {'f', "SQ"}, {'g', "TR"},
-        {'l', "L1"}, {'z', "R1"}, {'c', "SH"}, {'j', "OP"}, {'h', "L3"}, {'x', "R3"}, {'s', "U"}, {'a', ">"},
-        {'o', "D"}, {'p', "<"}, {'k', "PS"}}},
+       {{'m', "L"},
+        {'b', "R"},
+        {'r', "L2"},
+        {'w', "R2"},
+        {'y', "X"},
+        {'i', "O"},
+        {'f', "SQ"},
+        {'g', "TR"},
+        {'l', "L1"},
+        {'z', "R1"},
+        {'c', "SH"},
+        {'j', "OP"},
+        {'h', "L3"},
+        {'x', "R3"},
+        {'s', "U"},
+        {'a', ">"},
+        {'o', "D"},
+        {'p', "<"},
+        {'k', "PS"}}},
   };
   for (const auto& [family, glyphs] : fonts) {
     const Bytes font = buildFont(family, glyphs);

@@ -7,7 +7,8 @@ set(UI_PANELS ${UI_PANEL_DIR}/MUI_Button.png ${UI_PANEL_DIR}/MUI_ButtonPressed.p
   ${UI_PANEL_DIR}/MUI_SliderTrack.png ${UI_PANEL_DIR}/MUI_SliderTrackVertical.png ${UI_PANEL_DIR}/MUI_SliderKnob.png
   ${UI_PANEL_DIR}/MUI_ComboBox.png ${UI_PANEL_DIR}/MUI_ComboBoxOpen.png
   ${UI_PANEL_DIR}/MUI_Thumb.png
-  ${UI_PANEL_DIR}/MUI_TextField.png ${UI_PANEL_DIR}/MUI_Key.png)
+  ${UI_PANEL_DIR}/MUI_TextField.png ${UI_PANEL_DIR}/MUI_Key.png
+  ${UI_PANEL_DIR}/MUI_Selection.png)
 add_executable(aerodrome-panels ${CMAKE_CURRENT_LIST_DIR}/panels.cpp)
 target_include_directories(aerodrome-panels SYSTEM PRIVATE /usr/include/stb)
 add_custom_command(OUTPUT ${UI_PANELS}

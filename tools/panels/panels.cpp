@@ -217,6 +217,33 @@ std::vector<std::uint8_t> drawKeyboardKey() {
   return drawPanel(key);
 }
 
+// ---- gamepad selection frame --------------------------------------------------------------------
+// The frame drawn around the control the gamepad has selected: a bright blue rounded ring with a
+// light line along its middle, on a clear ground so the control shows through. It is stretched
+// as nine slices around controls of any shape, so the ring's corner arcs lie inside the corner
+// fifths and its straight runs are the same thickness all round.
+std::vector<std::uint8_t> drawSelectionFrame() {
+  constexpr int n = 128;
+  constexpr float radius = 24, ring = 12;
+  const Rgb blue{0.16f, 0.56f, 1.0f}, light{0.86f, 0.95f, 1.0f};
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(n * n * 4));
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+      const float d = roundedBoxDistance(cx, cy, static_cast<float>(n), static_cast<float>(n), radius);
+      const float alpha = coverage(d) * (1.0f - coverage(d + ring));
+      const float line = coverage(std::fabs(d + ring * 0.5f) - 1.5f);
+      const Rgb c = mix(blue, light, line * 0.8f);
+      const std::size_t i = (static_cast<std::size_t>(y) * n + static_cast<std::size_t>(x)) * 4;
+      px[i + 0] = byte(c.r);
+      px[i + 1] = byte(c.g);
+      px[i + 2] = byte(c.b);
+      px[i + 3] = byte(alpha);
+    }
+  }
+  return px;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -274,6 +301,9 @@ int main(int argc, char** argv) {
   // Text fields and the on-screen keyboard's keys.
   ok = write(dir / "MUI_TextField.png", 256, 64, drawTextField()) && ok;
   ok = write(dir / "MUI_Key.png", 96, 96, drawKeyboardKey()) && ok;
+
+  // The gamepad's selection frame.
+  ok = write(dir / "MUI_Selection.png", 128, 128, drawSelectionFrame()) && ok;
 
   std::ofstream marker(dir / "GENERATED.txt");
   marker << "Made by tools/panels (aerodrome-panels); rebuilt by the build, not edited by hand.\n";

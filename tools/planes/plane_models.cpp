@@ -141,16 +141,11 @@ bool metalSkin(Shape s) { return s == Shape::lowWing || s == Shape::jet; }
 // Wing layer heights of a shape.
 std::vector<float> wingLevels(Shape s) {
   switch (s) {
-    case Shape::triplane:
-      return {-0.5f, 0.4f, 1.3f};
-    case Shape::monoplane:
-      return {0.6f};
-    case Shape::lowWing:
-      return {-0.3f};
-    case Shape::jet:
-      return {-0.4f};
-    default:
-      return {-0.5f, 1.0f};
+    case Shape::triplane: return {-0.5f, 0.4f, 1.3f};
+    case Shape::monoplane: return {0.6f};
+    case Shape::lowWing: return {-0.3f};
+    case Shape::jet: return {-0.4f};
+    default: return {-0.5f, 1.0f};
   }
 }
 

@@ -76,7 +76,9 @@ class Image {
 };
 
 Rgba shade(Rgba c, float f) {
-  auto s = [f](std::uint8_t v) { return static_cast<std::uint8_t>(std::clamp(static_cast<float>(v) * f, 0.0f, 255.0f)); };
+  auto s = [f](std::uint8_t v) {
+    return static_cast<std::uint8_t>(std::clamp(static_cast<float>(v) * f, 0.0f, 255.0f));
+  };
   return {s(c.r), s(c.g), s(c.b), c.a};
 }
 

@@ -59,7 +59,7 @@ std::string oggPage(const std::vector<std::string>& packets, std::uint64_t granu
   put64(p, granule);
   put32(p, 0x5EED);  // stream serial
   put32(p, sequence);
-  put32(p, 0);       // the CRC, filled in below
+  put32(p, 0);  // the CRC, filled in below
   p += static_cast<char>(packets.size());
   for (const auto& pk : packets) p += static_cast<char>(pk.size());
   for (const auto& pk : packets) p += pk;
@@ -111,7 +111,7 @@ std::string makeSilentVorbis(int channels, int frequency, int frames, const Vorb
   put32(id, 0);
   put32(id, 0);
   id += static_cast<char>(8 | (11 << 4));  // blocks of 256 and 2048 samples
-  id += '\1';                                // framing
+  id += '\1';                              // framing
 
   std::string comment = vorbisHeader(3);
   const std::string vendor = "aerodrome test";
@@ -123,10 +123,10 @@ std::string makeSilentVorbis(int channels, int frequency, int frames, const Vorb
   // The least a decoder accepts: one two-entry codebook, one floor 1 without partitions, one
   // residue without books, one mapping, one short-block mode.
   BitWriter b;
-  b.put(0, 8);                      // one codebook
+  b.put(0, 8);  // one codebook
   b.put(0x42, 8), b.put(0x43, 8), b.put(0x56, 8);
-  b.put(1, 16);                     // dimensions
-  b.put(2, 24);                     // entries
+  b.put(1, 16);  // dimensions
+  b.put(2, 24);  // entries
   if (damage.badSparseCodebook) {
     b.put(0, 1), b.put(1, 1);   // not ordered, sparse
     b.put(1, 1), b.put(31, 5);  // the first entry present, 32 bits long: not allowed
@@ -134,21 +134,21 @@ std::string makeSilentVorbis(int channels, int frequency, int frames, const Vorb
     b.put(0, 1), b.put(0, 1);  // not ordered, not sparse
     b.put(0, 5), b.put(0, 5);  // both codewords one bit long
   }
-  b.put(0, 4);                      // no lookup
-  b.put(0, 6), b.put(0, 16);        // one (unused) time transform
-  b.put(0, 6), b.put(1, 16);        // one floor, type 1
-  b.put(0, 5);                      // no partitions
-  b.put(0, 2), b.put(8, 4);         // multiplier 1, range bits 8
-  b.put(0, 6), b.put(0, 16);        // one residue, type 0
-  b.put(0, 24), b.put(0, 24), b.put(0, 24);  // begin, end, partition size - 1
-  b.put(0, 6), b.put(0, 8);         // one classification, class book 0
-  b.put(0, 3), b.put(0, 1);         // no cascade books
-  b.put(0, 6), b.put(0, 16);        // one mapping, type 0
-  b.put(0, 1), b.put(0, 1), b.put(0, 2);  // one submap, no coupling, reserved
-  b.put(0, 8), b.put(0, 8), b.put(0, 8);  // submap: time (unused), floor 0, residue 0
-  b.put(0, 6);                      // one mode
+  b.put(0, 4);                                           // no lookup
+  b.put(0, 6), b.put(0, 16);                             // one (unused) time transform
+  b.put(0, 6), b.put(1, 16);                             // one floor, type 1
+  b.put(0, 5);                                           // no partitions
+  b.put(0, 2), b.put(8, 4);                              // multiplier 1, range bits 8
+  b.put(0, 6), b.put(0, 16);                             // one residue, type 0
+  b.put(0, 24), b.put(0, 24), b.put(0, 24);              // begin, end, partition size - 1
+  b.put(0, 6), b.put(0, 8);                              // one classification, class book 0
+  b.put(0, 3), b.put(0, 1);                              // no cascade books
+  b.put(0, 6), b.put(0, 16);                             // one mapping, type 0
+  b.put(0, 1), b.put(0, 1), b.put(0, 2);                 // one submap, no coupling, reserved
+  b.put(0, 8), b.put(0, 8), b.put(0, 8);                 // submap: time (unused), floor 0, residue 0
+  b.put(0, 6);                                           // one mode
   b.put(0, 1), b.put(0, 16), b.put(0, 16), b.put(0, 8);  // short blocks, window 0, transform 0, mapping 0
-  b.put(1, 1);                      // framing
+  b.put(1, 1);                                           // framing
   const std::string setup = vorbisHeader(5) + b.take();
 
   // Every audio packet is one byte: an audio packet of the only mode whose channels are all

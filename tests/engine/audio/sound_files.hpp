@@ -10,7 +10,7 @@
 namespace audiotest {
 
 struct WavOptions {
-  int formatTag = 1;          // 1 = PCM
+  int formatTag = 1;  // 1 = PCM
   int channels = 1;
   int frequency = 22050;
   int bits = 16;

@@ -42,8 +42,10 @@ TEST(InputActions, BadActionMapsAreRefusedWithTheReasonAndChangeNothing) {
       {"not json", "not a JSON object"},
       {R"({"actions":[{"name":"X","kind":"slider"}]})", "unknown kind"},
       {R"({"actions":[{"name":"X"}],"maps":[{"name":"m","controller":"wheel"}]})", "unknown controller"},
-      {R"({"actions":[{"name":"X"}],"maps":[{"name":"m","controller":"keyboard","bindings":[{"action":"Y","element":"A"}]}]})", "unknown action Y"},
-      {R"({"actions":[{"name":"X"}],"maps":[{"name":"m","controller":"joystick","bindings":[{"action":"X","element":"Space"}]}]})", "unknown element Space"},
+      {R"({"actions":[{"name":"X"}],"maps":[{"name":"m","controller":"keyboard","bindings":[{"action":"Y","element":"A"}]}]})",
+       "unknown action Y"},
+      {R"({"actions":[{"name":"X"}],"maps":[{"name":"m","controller":"joystick","bindings":[{"action":"X","element":"Space"}]}]})",
+       "unknown element Space"},
   };
   for (const auto& [text, reason] : bad) {
     std::string error;
@@ -235,19 +237,23 @@ TEST(InputActions, UnreadableStoredRemapsLeaveTheirMapAloneWithOneWarningEach) {
   const Case cases[] = {
       {R"({"keys":5})", "map \"keys\" are not readable (it is not an object)"},
       {R"({"keys":{"controller":1,"bindings":[]}})", "(\"controller\" is not a text)"},
-      {R"({"keys":{"controller":"joystick","bindings":[{"action":"Fire","element":"A"}]}})", "(it is for another controller)"},
+      {R"({"keys":{"controller":"joystick","bindings":[{"action":"Fire","element":"A"}]}})",
+       "(it is for another controller)"},
       {R"({"keys":{"controller":"keyboard"}})", "(\"bindings\" is not a list)"},
       {R"({"keys":{"controller":"keyboard","bindings":{"0":"K"}}})", "(\"bindings\" is not a list)"},
       {R"({"keys":{"controller":"keyboard","bindings":[5]}})", "(binding 0 is not an object)"},
-      {R"({"keys":{"controller":"keyboard","bindings":[{"action":5,"element":"K"}]}})", "(binding 0: \"action\" is not a text)"},
-      {R"({"keys":{"controller":"keyboard","bindings":[{"action":"Fire","element":75}]}})", "(binding 0: \"element\" is not a text)"},
+      {R"({"keys":{"controller":"keyboard","bindings":[{"action":5,"element":"K"}]}})",
+       "(binding 0: \"action\" is not a text)"},
+      {R"({"keys":{"controller":"keyboard","bindings":[{"action":"Fire","element":75}]}})",
+       "(binding 0: \"element\" is not a text)"},
       {R"({"keys":{"controller":"keyboard","bindings":[{"action":"Fire","element":"K","sign":"x"}]}})",
        "(binding 0: \"sign\" is not a number)"},
       {R"({"keys":{"controller":"keyboard","bindings":[{"action":"Fire","element":"K","sign":[1]}]}})",
        "(binding 0: \"sign\" is not a number)"},
       {R"({"keys":{"controller":"keyboard","bindings":[{"action":"Fire","element":"K"},{"action":"Fly","element":"Nope"}]}})",
        "(binding 1 no longer fits the action map)"},
-      {R"({"wheel":{"controller":"keyboard","bindings":[]}})", "name the map \"wheel\", which the action map does not have"},
+      {R"({"wheel":{"controller":"keyboard","bindings":[]}})",
+       "name the map \"wheel\", which the action map does not have"},
   };
   for (const Case& c : cases) {
     TestEngine e;
@@ -272,11 +278,11 @@ TEST(InputActions, StoredRemapsLoadMapByMapAndTextsThatAreNotObjectsChangeNothin
   // A damaged keyboard entry does not stop the pad's remap, and an out-of-range sign is
   // brought to its direction.
   int faults = 0;
-  ASSERT_TRUE(p.applyRemaps(
-      R"({"keys":{"bindings":[{"action":7}]},)"
-      R"("pad":{"controller":"joystick","bindings":[{"action":"Fly","element":"RightStickX","sign":-40},)"
-      R"({"action":"Fire","element":"B"},{"action":"Throttle","element":"LeftTrigger"}]}})",
-      &faults));
+  ASSERT_TRUE(
+      p.applyRemaps(R"({"keys":{"bindings":[{"action":7}]},)"
+                    R"("pad":{"controller":"joystick","bindings":[{"action":"Fly","element":"RightStickX","sign":-40},)"
+                    R"({"action":"Fire","element":"B"},{"action":"Throttle","element":"LeftTrigger"}]}})",
+                    &faults));
   EXPECT_EQ(faults, 2) << "the unreadable keyboard entry and the clamped sign";
   EXPECT_TRUE(e.log().contains("map \"keys\" are not readable"));
   EXPECT_TRUE(e.log().contains("map \"pad\", binding 0: \"sign\" -40 is not 1 or -1; -1 is used"));

@@ -105,8 +105,8 @@ TEST(InputScript, AllBadLinesAreReportedNotJustTheFirst) {
   TestEngine e;
   std::vector<std::string> problems;
   EXPECT_FALSE(input::scripted().loadScriptText("1 nope\n2 text ok\n\n3 key_down\n", "two.txt", &problems));
-  EXPECT_EQ(problems, (std::vector<std::string>{"two.txt:1: unknown command \"nope\"",
-                                                "two.txt:4: key_down needs <key>"}));
+  EXPECT_EQ(problems,
+            (std::vector<std::string>{"two.txt:1: unknown command \"nope\"", "two.txt:4: key_down needs <key>"}));
 }
 
 TEST(InputScript, LoadedFromAFileForTheExecutable) {

@@ -66,11 +66,37 @@ TEST(Touches, PhasesAndDeltasOverFrames) {
     Vec2 position, delta;
   };
   const std::vector<Step> steps = {
-      {"down", [&] { in.touchBegin(3, {400, 300}); }, FingerPhase::Began, {400, 300}, {0, 0}},
+      {"down",
+       [&] {
+         in.touchBegin(3, {400, 300});
+       },
+       FingerPhase::Began,
+       {400, 300},
+       {0, 0}},
       {"held still", [] {}, FingerPhase::Stationary, {400, 300}, {0, 0}},
-      {"dragged", [&] { in.touchMove(3, {410, 290}); in.touchMove(3, {425, 280}); }, FingerPhase::Moved, {425, 280}, {25, -20}},
-      {"moved back to where it was", [&] { in.touchMove(3, {430, 280}); in.touchMove(3, {425, 280}); }, FingerPhase::Stationary, {425, 280}, {0, 0}},
-      {"lifted elsewhere", [&] { in.touchEnd(3, {440, 270}); }, FingerPhase::Ended, {440, 270}, {15, -10}},
+      {"dragged",
+       [&] {
+         in.touchMove(3, {410, 290});
+         in.touchMove(3, {425, 280});
+       },
+       FingerPhase::Moved,
+       {425, 280},
+       {25, -20}},
+      {"moved back to where it was",
+       [&] {
+         in.touchMove(3, {430, 280});
+         in.touchMove(3, {425, 280});
+       },
+       FingerPhase::Stationary,
+       {425, 280},
+       {0, 0}},
+      {"lifted elsewhere",
+       [&] {
+         in.touchEnd(3, {440, 270});
+       },
+       FingerPhase::Ended,
+       {440, 270},
+       {15, -10}},
   };
   for (const Step& s : steps) {
     s.act();
@@ -168,11 +194,9 @@ TEST(Mouse, WheelIsNotchesTimesATenthAwayFromTheUserPositive) {
     Vec2 scroll;
   };
   const std::vector<Case> cases = {
-      {{{1, 0}}, {0, 0.1f}},
-      {{{-3, 0}}, {0, -0.3f}},
+      {{{1, 0}}, {0, 0.1f}},         {{{-3, 0}}, {0, -0.3f}},
       {{{1, 0}, {1, 0}}, {0, 0.2f}},  // events of one frame add up
-      {{{0, 2}}, {0.2f, 0}},
-      {{}, {0, 0}},
+      {{{0, 2}}, {0.2f, 0}},         {{}, {0, 0}},
   };
   for (const Case& c : cases) {
     for (auto [away, side] : c.notches) in.wheel(away, side);
@@ -235,8 +259,8 @@ TEST(KeyNames, EveryKeyReadsBackFromItsNameAndEscapeIs27) {
     EXPECT_EQ(keyFromName(n), k) << n;
   }
   EXPECT_EQ(named, 26 + 10 + 10 + 12 + 7 + 4 + 5 + 6 + 6) << "letters, digits, keypad digits, F keys, keypad "
-                                                               "operators, arrows, Home/End/PgUp/PgDn/Insert, "
-                                                               "modifiers, Backspace/Tab/Return/Escape/Space/Delete";
+                                                             "operators, arrows, Home/End/PgUp/PgDn/Insert, "
+                                                             "modifiers, Backspace/Tab/Return/Escape/Space/Delete";
   EXPECT_EQ(static_cast<int>(Key::Escape), 27);
   EXPECT_EQ(keyFromName("escape"), Key::Escape);
   EXPECT_EQ(keyFromName("q"), Key::Q);

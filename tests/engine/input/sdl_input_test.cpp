@@ -104,8 +104,8 @@ TEST_F(SdlInput, KeysTextAndWheel) {
     Key ours;
   };
   const std::vector<KeyCase> keys = {
-      {SDLK_ESCAPE, Key::Escape}, {SDLK_AC_BACK, Key::Escape}, {SDLK_a, Key::A},
-      {SDLK_9, Key::Digit9},      {SDLK_KP_0, Key::Keypad0},   {SDLK_KP_ENTER, Key::KeypadEnter},
+      {SDLK_ESCAPE, Key::Escape}, {SDLK_AC_BACK, Key::Escape},     {SDLK_a, Key::A},
+      {SDLK_9, Key::Digit9},      {SDLK_KP_0, Key::Keypad0},       {SDLK_KP_ENTER, Key::KeypadEnter},
       {SDLK_F12, Key::F12},       {SDLK_RCTRL, Key::RightControl}, {SDLK_BACKSPACE, Key::Backspace},
       {SDLK_HOME, Key::Home},
   };

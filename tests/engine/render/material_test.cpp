@@ -108,20 +108,22 @@ TEST_P(BuiltInShaders, DeclareQueueAndBlending) {
   EXPECT_EQ(Material(s).renderQueue(), c.queue);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    All, BuiltInShaders,
-    ::testing::Values(ShaderCase{"World/Lit", 2000, BlendMode::Off, true}, ShaderCase{"World/Unlit", 2000, BlendMode::Off, true},
-                      ShaderCase{"World/Transparent", 3000, BlendMode::Alpha, false},
-                      ShaderCase{"UI/Unlit", 3000, BlendMode::Alpha, false},
-                      ShaderCase{"UI/UnlitClip", 3000, BlendMode::Alpha, false},
-                      ShaderCase{"Text", 3000, BlendMode::Alpha, false}, ShaderCase{"TextClip", 3000, BlendMode::Alpha, false},
-                      ShaderCase{"Particles/Alpha", 3000, BlendMode::Alpha, false},
-                      ShaderCase{"Particles/Additive", 3000, BlendMode::Additive, false}));
+INSTANTIATE_TEST_SUITE_P(All, BuiltInShaders,
+                         ::testing::Values(ShaderCase{"World/Lit", 2000, BlendMode::Off, true},
+                                           ShaderCase{"World/Unlit", 2000, BlendMode::Off, true},
+                                           ShaderCase{"World/Transparent", 3000, BlendMode::Alpha, false},
+                                           ShaderCase{"UI/Unlit", 3000, BlendMode::Alpha, false},
+                                           ShaderCase{"UI/UnlitClip", 3000, BlendMode::Alpha, false},
+                                           ShaderCase{"Text", 3000, BlendMode::Alpha, false},
+                                           ShaderCase{"TextClip", 3000, BlendMode::Alpha, false},
+                                           ShaderCase{"Particles/Alpha", 3000, BlendMode::Alpha, false},
+                                           ShaderCase{"Particles/Additive", 3000, BlendMode::Additive, false}));
 
 TEST_F(Materials, ShaderHeaderAndUniformDefaultsAreParsed) {
   Shader s("Test/Parsed",
            "// Test/Parsed: a made-up shader\n// queue: 2600\n// blend: additive\n// zwrite: on\n// cull: off\n"
-           "#version 330 core\n// queue: 1 (after the header: ignored)\nuniform mat4 eng_Model;\nuniform float _Gain; // = 0.5\n"
+           "#version 330 core\n// queue: 1 (after the header: ignored)\nuniform mat4 eng_Model;\nuniform float _Gain; "
+           "// = 0.5\n"
            "uniform vec4 _TintColor; // = 0.1 0.2 0.3\nuniform vec4 _Offsets[4];\nvoid main() {}\n",
            "#version 330 core\nuniform sampler2D _Mask;\nuniform float _Gain;\nvoid main() {}\n");
   EXPECT_EQ(s.renderQueue(), 2600);
@@ -216,23 +218,30 @@ TEST(MaterialContent, NumbersBeyondTheirTypeAreReportedInsteadOfWrapping) {
     bool loads;
   };
   // 4294969496 is 2200 once cut to 32 bits; 18446744073709551615 is -1 as a signed 64-bit int.
-  const Case cases[] = {{"4294969496", false}, {"18446744073709551615", false}, {"-2147483649", false},
-                        {"2147483647", true},  {"-2147483648", true}};
+  const Case cases[] = {{"4294969496", false},
+                        {"18446744073709551615", false},
+                        {"-2147483649", false},
+                        {"2147483647", true},
+                        {"-2147483648", true}};
   for (const Case& c : cases) {
     TestEngine e;
-    e.resources().registerMemory("Materials/Q.mat.json", std::string(R"({"shader": "World/Unlit", "queue": )") +
-                                                             c.queue + R"(, "floats": {"_Big": 1e300, "_Small": -1e39, "_Ok": 3e38}})");
+    e.resources().registerMemory("Materials/Q.mat.json",
+                                 std::string(R"({"shader": "World/Unlit", "queue": )") + c.queue +
+                                     R"(, "floats": {"_Big": 1e300, "_Small": -1e39, "_Ok": 3e38}})");
     std::vector<std::string> problems;
     e.resources().setProblemSink(&problems);
     auto m = e.resources().load<Material>("Materials/Q");
     e.resources().setProblemSink(nullptr);
     ASSERT_NE(m, nullptr) << c.queue;
     const auto reported = [&](std::string_view part) {
-      return std::count_if(problems.begin(), problems.end(), [&](const std::string& p) { return p.find(part) != std::string::npos; });
+      return std::count_if(problems.begin(), problems.end(),
+                           [&](const std::string& p) { return p.find(part) != std::string::npos; });
     };
     EXPECT_EQ(reported("\"queue\" must be a whole number"), c.loads ? 0 : 1) << c.queue;
-    if (c.loads) EXPECT_EQ(std::to_string(m->renderQueue()), c.queue);
-    else EXPECT_NE(m->renderQueue(), 2200) << "no wrapped queue: " << c.queue;
+    if (c.loads)
+      EXPECT_EQ(std::to_string(m->renderQueue()), c.queue);
+    else
+      EXPECT_NE(m->renderQueue(), 2200) << "no wrapped queue: " << c.queue;
     EXPECT_EQ(reported("float \"_Big\": bad value"), 1) << c.queue;
     EXPECT_EQ(reported("float \"_Small\": bad value"), 1) << c.queue;
     EXPECT_FLOAT_EQ(m->getFloat("_Ok"), 3e38f);
@@ -242,7 +251,8 @@ TEST(MaterialContent, NumbersBeyondTheirTypeAreReportedInsteadOfWrapping) {
 
 TEST(MaterialContent, RendererFieldsTakeMaterialsAndBuiltInMeshes) {
   TestEngine e;
-  e.resources().registerMemory("Materials/Red.mat.json", R"({"shader": "World/Unlit", "colors": {"_Color": [1, 0, 0]}})");
+  e.resources().registerMemory("Materials/Red.mat.json",
+                               R"({"shader": "World/Unlit", "colors": {"_Color": [1, 0, 0]}})");
   e.resources().registerMemory("Scenes/One.scene.json", R"({"objects":[
       {"id":1,"name":"cam","components":[{"type":"Camera"}]},
       {"id":2,"name":"a","position":[0,0,5],"components":[{"type":"MeshFilter","mesh":"builtin:box"},

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "engine/app/test_engine.hpp"
+#include "engine/platform/temp_dir.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/model.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/texture.hpp"
-#include "engine/platform/temp_dir.hpp"
 
 using namespace eng;
 using nlohmann::json;
@@ -38,7 +38,8 @@ class GltfWriter {
 
   // A float accessor of `type` ("VEC3", ...) over `values`; returns its index.
   int floats(const std::vector<float>& values, const char* type, int components) {
-    return accessor(values.data(), values.size() * sizeof(float), 5126, static_cast<int>(values.size()) / components, type);
+    return accessor(values.data(), values.size() * sizeof(float), 5126, static_cast<int>(values.size()) / components,
+                    type);
   }
   int indices16(const std::vector<std::uint16_t>& values) {
     return accessor(values.data(), values.size() * 2, 5123, static_cast<int>(values.size()), "SCALAR");
@@ -106,10 +107,11 @@ std::string planeGlb() {
   const int quad = w.floats({0, 0, 0, 1, 0, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, "VEC3", 3);
   const int colors = w.floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1}, "VEC3", 3);
   w.add("materials", {{"name", "Red"}, {"pbrMetallicRoughness", {{"baseColorFactor", {1, 0, 0, 1}}}}});
-  const json tri = {{"attributes", {{"POSITION", pos}, {"NORMAL", nrm}, {"TEXCOORD_0", uv}}}, {"indices", idx}, {"material", 0}};
+  const json tri = {
+      {"attributes", {{"POSITION", pos}, {"NORMAL", nrm}, {"TEXCOORD_0", uv}}}, {"indices", idx}, {"material", 0}};
   w.add("meshes", {{"name", "Tri"}, {"primitives", {tri}}});
-  w.add("meshes", {{"name", "Elevator"},
-                   {"primitives", {tri, {{"attributes", {{"POSITION", quad}, {"COLOR_0", colors}}}}}}});
+  w.add("meshes",
+        {{"name", "Elevator"}, {"primitives", {tri, {{"attributes", {{"POSITION", quad}, {"COLOR_0", colors}}}}}}});
   const float h = std::sqrt(0.5f);
   w.add("nodes", {{"name", "mainBone"}, {"children", {1, 2}}, {"translation", {1, 2, 3}}, {"rotation", {0, h, 0, h}}});
   w.add("nodes", {{"name", "rudder_1"}, {"mesh", 0}, {"translation", {0, 0, 5}}});
@@ -246,8 +248,9 @@ TEST_F(ModelTest, BaseColourTextureBecomesMainTex) {
   w.add("images", {{"bufferView", w.view(png)}, {"mimeType", "image/png"}});
   w.add("samplers", {{"magFilter", 9728}, {"minFilter", 9728}});
   w.add("textures", {{"source", 0}, {"sampler", 0}});
-  w.add("materials", {{"name", "Canvas"},
-                      {"pbrMetallicRoughness", {{"baseColorFactor", {1, 1, 1, 1}}, {"baseColorTexture", {{"index", 0}}}}}});
+  w.add("materials",
+        {{"name", "Canvas"},
+         {"pbrMetallicRoughness", {{"baseColorFactor", {1, 1, 1, 1}}, {"baseColorTexture", {{"index", 0}}}}}});
   w.add("meshes", {{"name", "Wing"}, {"primitives", {{{"attributes", {{"POSITION", pos}}}, {"material", 0}}}}});
   w.add("nodes", {{"name", "Wing"}, {"mesh", 0}});
   w.add("scenes", {{"nodes", {0}}});
@@ -293,9 +296,9 @@ TEST_F(ModelTest, FindsMeshesByNodeOrMeshName) {
     int mesh;  // -1: none
   };
   const Case cases[] = {
-      {"MODELS/plane#Fuselage", 0}, {"Models/Plane#l_elevator", 1}, {"Models/Plane#Elevator", 1},
-      {"Models/Plane#rudder_1", 0}, {"Models/Plane#FUSELAGE", 0},   {"Models/Plane", 0},
-      {"Models/Plane#mainBone", -1}, {"Models/Plane#nope", -1},     {"Models/Missing#Fuselage", -1},
+      {"MODELS/plane#Fuselage", 0},  {"Models/Plane#l_elevator", 1}, {"Models/Plane#Elevator", 1},
+      {"Models/Plane#rudder_1", 0},  {"Models/Plane#FUSELAGE", 0},   {"Models/Plane", 0},
+      {"Models/Plane#mainBone", -1}, {"Models/Plane#nope", -1},      {"Models/Missing#Fuselage", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -316,9 +319,10 @@ TEST_F(ModelTest, StripsAndFansBecomeOutwardTriangles) {
   const int strip = w.floats({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, "VEC3", 3);
   const int fan = w.floats({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, "VEC3", 3);
   w.add("meshes", {{"name", "Sheet"},
-                   {"primitives", {{{"attributes", {{"POSITION", strip}}}, {"mode", 5}},
-                                   {{"attributes", {{"POSITION", fan}}}, {"mode", 6}},
-                                   {{"attributes", {{"POSITION", fan}}}, {"mode", 1}}}}});  // lines: skipped
+                   {"primitives",
+                    {{{"attributes", {{"POSITION", strip}}}, {"mode", 5}},
+                     {{"attributes", {{"POSITION", fan}}}, {"mode", 6}},
+                     {{"attributes", {{"POSITION", fan}}}, {"mode", 1}}}}});  // lines: skipped
   w.add("nodes", {{"name", "Sheet"}, {"mesh", 0}});
   w.add("scenes", {{"nodes", {0}}});
   auto model = loadModelFromMemory(w.glb(), "Test/Sheet.glb");

@@ -92,7 +92,8 @@ TEST(Templates, InstancesGetTheirOwnReferences) {
   auto* rr = rudder->object().getComponent<Recorder>();
   EXPECT_EQ(p->getComponent<Recorder>()->peer.get(), rr) << "references inside the template follow the copy";
   EXPECT_EQ(rr->other.get(), p);
-  EXPECT_EQ(t->getComponent<Recorder>()->peer.get(), t->root().transform().find("rudder_1")->object().getComponent<Recorder>())
+  EXPECT_EQ(t->getComponent<Recorder>()->peer.get(),
+            t->root().transform().find("rudder_1")->object().getComponent<Recorder>())
       << "the template is untouched";
 }
 
@@ -130,7 +131,8 @@ TEST(Templates, IdsParentsAndLayersBeyondTheirRangeAreProblemsNotWrappedNumbers)
       {R"({"id":2.5,"name":"Half","parent":1})", "object \"Half\" (id 2.5): bad id"},
       {R"({"id":2,"name":"Child","parent":4294967297})", "object \"Child\" (id 2): bad parent 4294967297"},
       {R"({"id":2,"name":"Child","parent":1e20})", "object \"Child\" (id 2): bad parent 1e+20"},
-      {R"({"id":2,"name":"Wide","parent":1,"layer":4294967304})", "object \"Wide\" (id 2): bad value for \"layer\": 4294967304"},
+      {R"({"id":2,"name":"Wide","parent":1,"layer":4294967304})",
+       "object \"Wide\" (id 2): bad value for \"layer\": 4294967304"},
       {R"({"id":2,"name":"Low","parent":1,"layer":-1})", "object \"Low\" (id 2): bad value for \"layer\": -1"},
       {R"({"id":2,"name":"High","parent":1,"layer":32})", "object \"High\" (id 2): bad value for \"layer\": 32"},
       {R"({"id":2,"name":"Float","parent":1,"layer":8.0})", "object \"Float\" (id 2): bad value for \"layer\": 8.0"},
@@ -139,12 +141,15 @@ TEST(Templates, IdsParentsAndLayersBeyondTheirRangeAreProblemsNotWrappedNumbers)
     TestEngine e;
     std::vector<std::string> problems;
     e.resources().setProblemSink(&problems);
-    e.resources().registerMemory("Bad/Ids.tpl.json", std::string(R"({"objects":[{"id":1,"name":"Root"},)") + c.object + "]}");
+    e.resources().registerMemory("Bad/Ids.tpl.json",
+                                 std::string(R"({"objects":[{"id":1,"name":"Root"},)") + c.object + "]}");
     auto t = e.resources().load<Template>("Bad/Ids");
     e.resources().setProblemSink(nullptr);
     ASSERT_TRUE(t) << c.object;
-    EXPECT_NE(std::find(problems.begin(), problems.end(), std::string("Bad/Ids.tpl.json: ") + c.problem), problems.end())
-        << c.object << "\n" << (problems.empty() ? "(none)" : problems.front());
+    EXPECT_NE(std::find(problems.begin(), problems.end(), std::string("Bad/Ids.tpl.json: ") + c.problem),
+              problems.end())
+        << c.object << "\n"
+        << (problems.empty() ? "(none)" : problems.front());
     // Nothing lands on object 1 or layer 8 by a wrapped number.
     for (const Transform* child : t->root().transform().children()) {
       EXPECT_EQ(child->object().layer(), 0) << c.object;
@@ -155,7 +160,9 @@ TEST(Templates, IdsParentsAndLayersBeyondTheirRangeAreProblemsNotWrappedNumbers)
   TestEngine e;
   std::vector<std::string> problems;
   e.resources().setProblemSink(&problems);
-  e.resources().registerMemory("Good/Ids.tpl.json", R"({"objects":[{"id":1,"name":"Root"},{"id":2147483647,"name":"Max","parent":1,"layer":31}]})");
+  e.resources().registerMemory(
+      "Good/Ids.tpl.json",
+      R"({"objects":[{"id":1,"name":"Root"},{"id":2147483647,"name":"Max","parent":1,"layer":31}]})");
   auto t = e.resources().load<Template>("Good/Ids");
   e.resources().setProblemSink(nullptr);
   ASSERT_TRUE(t);
@@ -200,10 +207,11 @@ namespace {
 TEST(Resources, SubPathsGoToTheirKindsResolver) {
   TestEngine e;
   int calls = 0;
-  e.resources().registerSubPathResolver(typeid(TextAsset), [&](Resources&, std::string_view p) -> std::shared_ptr<void> {
-    ++calls;
-    return std::make_shared<TextAsset>(TextAsset{std::string(p)});
-  });
+  e.resources().registerSubPathResolver(typeid(TextAsset),
+                                        [&](Resources&, std::string_view p) -> std::shared_ptr<void> {
+                                          ++calls;
+                                          return std::make_shared<TextAsset>(TextAsset{std::string(p)});
+                                        });
   auto a = e.resources().load<TextAsset>("Models/dh2#Fuselage");
   auto b = e.resources().load<TextAsset>("MODELS/DH2#fuselage");
   ASSERT_TRUE(a);

@@ -73,8 +73,7 @@ eng::Task Tokens::LayoutTask() {
   int j = 0;
   for (int k = 1; k <= 47; ++k) {
     // The group marker 20 is no token: a save that carries it keeps it, but no list shows it.
-    const bool listed =
-        missionWindow ? k >= 41 : (k <= 39 && k != static_cast<int>(eToken::_currencyTokens));
+    const bool listed = missionWindow ? k >= 41 : (k <= 39 && k != static_cast<int>(eToken::_currencyTokens));
     if (!listed || !Premium::HasToken(static_cast<eToken>(k))) continue;
     eng::SceneObject* copy = world.instantiate(*tpl, tt.parent());
     eng::Transform& ct = copy->transform();

@@ -125,6 +125,7 @@ void Gamepads::update() {
         if (findMutable(e.device)) break;
         GamepadState pad;
         pad.device = e.device;
+        pad.hardwareType = e.control;  // the source's type, if any; a real pad's own comes next
         for (const ControllerInfo& info : RawInput::controllers())
           if (info.device == e.device) pad.name = info.name;
         describe(pad);

@@ -184,7 +184,9 @@ void InputState::apply(const InputEvent& e) {
     case InputEventKind::ControllerAdded:
       std::erase_if(controllers_, [&](const ControllerInfo& c) { return c.device == e.device; });
       controllers_.push_back(ControllerInfo{static_cast<int>(e.device), e.text});
-      controllerEvents_.push_back(ControllerEvent{ControllerEvent::Kind::Added, static_cast<int>(e.device), 0, 0});
+      // An added controller carries its type, when its source knows one, in `control`.
+      controllerEvents_.push_back(
+          ControllerEvent{ControllerEvent::Kind::Added, static_cast<int>(e.device), e.control, 0});
       return;
     case InputEventKind::ControllerRemoved:
       std::erase_if(controllers_, [&](const ControllerInfo& c) { return c.device == e.device; });

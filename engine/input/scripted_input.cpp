@@ -222,9 +222,7 @@ bool ScriptedInputSource::loadScriptText(std::string_view text, std::string_view
     std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     start = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
     ++lineNo;
-    auto fail = [&](const std::string& what) {
-      found.push_back(fmt::format("{}:{}: {}", name, lineNo, what));
-    };
+    auto fail = [&](const std::string& what) { found.push_back(fmt::format("{}:{}: {}", name, lineNo, what)); };
 
     std::string_view rest = trim(line);
     if (rest.empty() || rest.front() == '#') continue;
@@ -253,10 +251,14 @@ bool ScriptedInputSource::loadScriptText(std::string_view text, std::string_view
         }
         const char c = i + 1 < raw.size() ? raw[i + 1] : '\0';
         ++i;
-        if (c == 'n') out += '\n';
-        else if (c == 'b') out += '\b';
-        else if (c == 't') out += '\t';
-        else if (c == '\\') out += '\\';
+        if (c == 'n')
+          out += '\n';
+        else if (c == 'b')
+          out += '\b';
+        else if (c == 't')
+          out += '\t';
+        else if (c == '\\')
+          out += '\\';
         else {
           fail(fmt::format("unknown escape \"\\{}\" in text", c == '\0' ? std::string() : std::string(1, c)));
           ok = false;
@@ -306,9 +308,11 @@ bool ScriptedInputSource::loadScriptText(std::string_view text, std::string_view
     int index = 0;
     if (command == "touch_begin" || command == "touch_move") {
       if (!wantCount({3}, "<finger> <x> <y>") || !smallIndex(args[0], "finger", 1000, index) || !numbers(1)) continue;
-      e = touchEvent(command == "touch_begin" ? InputEventKind::TouchBegin : InputEventKind::TouchMove, index, {nums[0], nums[1]});
+      e = touchEvent(command == "touch_begin" ? InputEventKind::TouchBegin : InputEventKind::TouchMove, index,
+                     {nums[0], nums[1]});
     } else if (command == "touch_end") {
-      if (!wantCount({1, 3}, "<finger> [<x> <y>]") || !smallIndex(args[0], "finger", 1000, index) || !numbers(1)) continue;
+      if (!wantCount({1, 3}, "<finger> [<x> <y>]") || !smallIndex(args[0], "finger", 1000, index) || !numbers(1))
+        continue;
       e = touchEvent(InputEventKind::TouchEnd, index, nums.empty() ? Vec2{} : Vec2{nums[0], nums[1]});
       p.fillPosition = nums.empty();
     } else if (command == "touch_cancel") {
@@ -323,8 +327,10 @@ bool ScriptedInputSource::loadScriptText(std::string_view text, std::string_view
       if (!wantCount({1, 3}, "<button> [<x> <y>]") || !smallIndex(args[0], "button", 5, index) || !numbers(1)) continue;
       e.kind = command == "mouse_down" ? InputEventKind::MouseDown : InputEventKind::MouseUp;
       e.button = index;
-      if (nums.empty()) p.fillPosition = true;
-      else e.position = {nums[0], nums[1]};
+      if (nums.empty())
+        p.fillPosition = true;
+      else
+        e.position = {nums[0], nums[1]};
     } else if (command == "wheel") {
       if (!wantCount({1, 2}, "<notches> [<sideways notches>]") || !numbers(0)) continue;
       e.kind = InputEventKind::Wheel;
@@ -398,7 +404,8 @@ bool ScriptedInputSource::loadScriptText(std::string_view text, std::string_view
   }
 
   // Commands without a position act where the finger or the mouse was last, in frame order.
-  std::stable_sort(parsed.begin(), parsed.end(), [](const Parsed& a, const Parsed& b) { return a.s.frame < b.s.frame; });
+  std::stable_sort(parsed.begin(), parsed.end(),
+                   [](const Parsed& a, const Parsed& b) { return a.s.frame < b.s.frame; });
   std::unordered_map<std::int64_t, Vec2> fingerAt;
   Vec2 mouseAt = mouseAt_;
   for (Parsed& p : parsed) {
@@ -418,13 +425,13 @@ bool ScriptedInputSource::loadScriptText(std::string_view text, std::string_view
         if (p.fillPosition) e.position = mouseAt;
         mouseAt = e.position;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   // Merge with what is already scheduled, keeping frame order and, within a frame, file order.
   for (Parsed& p : parsed) scheduled_.push_back(std::move(p.s));
-  std::stable_sort(scheduled_.begin(), scheduled_.end(), [](const Scheduled& a, const Scheduled& b) { return a.frame < b.frame; });
+  std::stable_sort(scheduled_.begin(), scheduled_.end(),
+                   [](const Scheduled& a, const Scheduled& b) { return a.frame < b.frame; });
   return true;
 }
 

@@ -73,8 +73,10 @@ std::shared_ptr<Template> Template::fromJson(const nlohmann::json& doc, LoadCont
     int id = -index;
     if (o.contains("id")) {
       // Ids beyond an int would wrap onto another object's id.
-      if (const auto v = smallInt(o["id"]); v && *v >= 0) id = *v;
-      else ctx.problem(describe(o) + ": bad id");
+      if (const auto v = smallInt(o["id"]); v && *v >= 0)
+        id = *v;
+      else
+        ctx.problem(describe(o) + ": bad id");
     }
     std::string name = o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : "New Object";
     auto* so = new SceneObject(name);
@@ -87,13 +89,19 @@ std::shared_ptr<Template> Template::fromJson(const nlohmann::json& doc, LoadCont
       const auto& v = kv.value();
       if (k == "id" || k == "name" || k == "parent" || k == "components" || k == "comment") continue;
       bool ok = true;
-      if (k == "active") ok = v.is_boolean() && (so->ownActive_ = v.get<bool>(), true);
-      else if (k == "tag") ok = v.is_string() && (so->tag_ = v.get<std::string>(), true);
+      if (k == "active")
+        ok = v.is_boolean() && (so->ownActive_ = v.get<bool>(), true);
+      else if (k == "tag")
+        ok = v.is_string() && (so->tag_ = v.get<std::string>(), true);
       else if (k == "layer") {
-        if (const auto n = smallInt(v); n && *n >= 0 && *n < 32) so->layer_ = *n;
-        else if (v.is_number()) ok = false;
-        else if (v.is_string() && nameToLayer(v.get<std::string>()) >= 0) so->layer_ = nameToLayer(v.get<std::string>());
-        else ok = false;
+        if (const auto n = smallInt(v); n && *n >= 0 && *n < 32)
+          so->layer_ = *n;
+        else if (v.is_number())
+          ok = false;
+        else if (v.is_string() && nameToLayer(v.get<std::string>()) >= 0)
+          so->layer_ = nameToLayer(v.get<std::string>());
+        else
+          ok = false;
       } else if (k == "position") {
         ok = FieldCodec<Vec3>::read(v, so->transform_.localPosition_, local);
       } else if (k == "rotation") {
@@ -155,8 +163,10 @@ std::shared_ptr<Template> Template::fromJson(const nlohmann::json& doc, LoadCont
       std::unique_ptr<Component> c = type->create();
       c->object_ = so;
       if (cj.contains("enabled")) {
-        if (cj["enabled"].is_boolean()) c->enabled_ = cj["enabled"].get<bool>();
-        else ctx.problem(describe(*o) + ": " + typeName + ": bad value for \"enabled\"");
+        if (cj["enabled"].is_boolean())
+          c->enabled_ = cj["enabled"].get<bool>();
+        else
+          ctx.problem(describe(*o) + ": " + typeName + ": bad value for \"enabled\"");
       }
       pendingFields.emplace_back(c.get(), &cj, describe(*o) + ": " + typeName);
       so->components_.push_back(std::move(c));

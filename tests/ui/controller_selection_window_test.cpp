@@ -660,6 +660,7 @@ TEST_F(PadNavigation, ClippedOutRowsStayReachableAndComeIntoView) {
       << "inside the list the frame is clipped with the rows";
 
   // Out of the list the frame is made afresh, without the list's clipping.
+  const eng::Ref<SceneObject> oldFrame(frame);
   press(kDpadDown);
   EXPECT_EQ(w->GetSelectedObject(), below);
   ASSERT_TRUE(w->selectionFrame);
@@ -668,7 +669,7 @@ TEST_F(PadNavigation, ClippedOutRowsStayReachableAndComeIntoView) {
   ASSERT_TRUE(w->selectionActionIcon);
   EXPECT_TRUE(w->selectionActionIcon->activeInHierarchy()) << "the icon came along to the new frame";
   frames(1);
-  EXPECT_FALSE(static_cast<bool>(eng::Ref<SceneObject>(frame))) << "the old frame is gone";
+  EXPECT_FALSE(oldFrame) << "the old frame is gone";
 }
 
 // ---- sliders ----------------------------------------------------------------------------------

@@ -128,7 +128,9 @@ TEST_F(OnScreenKeyboard, ShiftAndSymbolsTurnThePagesAndRelabelTheKeys) {
     EXPECT_EQ(keyLabel(*k, 19), s.z);
     EXPECT_EQ(k->textSYMBOLS->text(), s.symbols);
     EXPECT_EQ(k->textSHIFT->object().activeInHierarchy(), *s.shiftText != '\0');
-    if (*s.shiftText) EXPECT_EQ(k->textSHIFT->text(), s.shiftText);
+    if (*s.shiftText) {
+      EXPECT_EQ(k->textSHIFT->text(), s.shiftText);
+    }
     EXPECT_EQ(k->iconSHIFT->activeInHierarchy(), s.icon);
   }
 

@@ -13,6 +13,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/scene/layers.hpp"
 #include "screens/fade.hpp"
+#include "ui/controller_selection_window.hpp"
 #include "ui/mui_click.hpp"
 #include "ui/mui_input.hpp"
 #include "ui/mui_scaling.hpp"
@@ -46,6 +47,7 @@ ENG_REFLECT(MuiProbe) {
 
 void resetToolkitStatics() {
   MUI_Input::ResetStatics();
+  ControllerSelectionWindow::ResetStatics();
   MUI_Screen::StopSimulation();
   MUI_setup_Scaler::currTestResolutionsIndex = -1;
   MUI_AutoRotation1::instance.reset();

@@ -32,8 +32,8 @@ Rgb mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g
 // top edge.
 struct PanelStyle {
   int width, height;
-  float radius;      // corner radius, pixels
-  float border;      // outline thickness, pixels
+  float radius;  // corner radius, pixels
+  float border;  // outline thickness, pixels
   Rgb outline;
   Rgb fillTop, fillBottom;
   Rgb highlight;
@@ -70,7 +70,8 @@ std::vector<std::uint8_t> drawPanel(const PanelStyle& s) {
       const float lip = coverage(std::fabs(d + s.border + 1.5f) - 1.0f) * (t < 0.5f ? 1.0f - 2.0f * t : 0.0f);
       c = mix(c, s.highlight, lip * s.highlightAlpha);
       c = mix(s.outline, c, inner);
-      const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)) * 4;
+      const std::size_t i =
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)) * 4;
       px[i + 0] = byte(c.r);
       px[i + 1] = byte(c.g);
       px[i + 2] = byte(c.b);
@@ -170,8 +171,15 @@ std::vector<std::uint8_t> drawSliderKnob() {
 // A parchment box with a triangle in its right end fifth (where three slices keep its shape)
 // pointing down while closed and up while open.
 std::vector<std::uint8_t> drawComboBox(bool open) {
-  const PanelStyle style{256, 64, 14, 4, kInk, open ? Rgb{0.86f, 0.81f, 0.68f} : Rgb{0.97f, 0.94f, 0.84f},
-                         open ? Rgb{0.97f, 0.94f, 0.84f} : Rgb{0.86f, 0.81f, 0.68f}, {1, 1, 0.95f}, open ? 0.2f : 0.7f};
+  const PanelStyle style{256,
+                         64,
+                         14,
+                         4,
+                         kInk,
+                         open ? Rgb{0.86f, 0.81f, 0.68f} : Rgb{0.97f, 0.94f, 0.84f},
+                         open ? Rgb{0.97f, 0.94f, 0.84f} : Rgb{0.86f, 0.81f, 0.68f},
+                         {1, 1, 0.95f},
+                         open ? 0.2f : 0.7f};
   std::vector<std::uint8_t> px = drawPanel(style);
   // The triangle: 18 pixels wide, 10 high, centred 26 pixels in from the right edge.
   const float cx = 256 - 26.0f, cy = 32, hw = 9, hh = 5;
@@ -195,8 +203,8 @@ std::vector<std::uint8_t> drawComboBox(bool open) {
 // corner arcs lie inside the outer 0.4 of the texture each way, so a thumb keeps round ends
 // along a vertical bar as well as a horizontal one.
 std::vector<std::uint8_t> drawScrollThumb() {
-  const PanelStyle thumb{64, 64, 24, 3, {0.16f, 0.11f, 0.06f}, {0.55f, 0.40f, 0.22f}, {0.40f, 0.27f, 0.13f},
-                         {0.92f, 0.80f, 0.58f}, 0.5f};
+  const PanelStyle thumb{
+      64, 64, 24, 3, {0.16f, 0.11f, 0.06f}, {0.55f, 0.40f, 0.22f}, {0.40f, 0.27f, 0.13f}, {0.92f, 0.80f, 0.58f}, 0.5f};
   return drawPanel(thumb);
 }
 
@@ -204,16 +212,16 @@ std::vector<std::uint8_t> drawScrollThumb() {
 // A text field: a pale, sunken box whose upper inside edge is shaded instead of lit, stretched
 // sideways as three slices (its rounded ends lie inside the end fifths).
 std::vector<std::uint8_t> drawTextField() {
-  const PanelStyle field{256, 64, 12, 3, {0.20f, 0.15f, 0.09f}, {0.88f, 0.85f, 0.76f}, {1.0f, 0.99f, 0.94f},
-                         {0.45f, 0.38f, 0.28f}, 0.55f};
+  const PanelStyle field{
+      256, 64, 12, 3, {0.20f, 0.15f, 0.09f}, {0.88f, 0.85f, 0.76f}, {1.0f, 0.99f, 0.94f}, {0.45f, 0.38f, 0.28f}, 0.55f};
   return drawPanel(field);
 }
 
 // A key of the on-screen keyboard: a small square brass cap, stretched as nine slices for the
 // wide keys (its corner arcs lie inside the corner fifths).
 std::vector<std::uint8_t> drawKeyboardKey() {
-  const PanelStyle key{96, 96, 16, 4, {0.10f, 0.09f, 0.08f}, {0.93f, 0.84f, 0.60f}, {0.72f, 0.58f, 0.30f},
-                       {1, 0.97f, 0.86f}, 0.8f};
+  const PanelStyle key{
+      96, 96, 16, 4, {0.10f, 0.09f, 0.08f}, {0.93f, 0.84f, 0.60f}, {0.72f, 0.58f, 0.30f}, {1, 0.97f, 0.86f}, 0.8f};
   return drawPanel(key);
 }
 
@@ -271,16 +279,16 @@ int main(int argc, char** argv) {
   disabled.fillTop = {0.72f, 0.72f, 0.70f};
   disabled.fillBottom = {0.56f, 0.56f, 0.55f};
   disabled.highlightAlpha = 0.3f;
-  const PanelStyle window{256, 256, 40, 6, {0.24f, 0.17f, 0.09f}, {0.95f, 0.91f, 0.79f}, {0.84f, 0.78f, 0.63f},
-                          {1, 1, 0.95f}, 0.6f};
+  const PanelStyle window{
+      256, 256, 40, 6, {0.24f, 0.17f, 0.09f}, {0.95f, 0.91f, 0.79f}, {0.84f, 0.78f, 0.63f}, {1, 1, 0.95f}, 0.6f};
 
   struct Out {
     const char* name;
     const PanelStyle* style;
   };
   bool ok = true;
-  for (const Out o : {Out{"MUI_Button", &button}, Out{"MUI_ButtonPressed", &pressed}, Out{"MUI_ButtonDisabled", &disabled},
-                      Out{"MUI_Window", &window}}) {
+  for (const Out o : {Out{"MUI_Button", &button}, Out{"MUI_ButtonPressed", &pressed},
+                      Out{"MUI_ButtonDisabled", &disabled}, Out{"MUI_Window", &window}}) {
     ok = write(dir / (std::string(o.name) + ".png"), o.style->width, o.style->height, drawPanel(*o.style)) && ok;
   }
   ok = write(dir / "MUI_White.png", 8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 255)) && ok;

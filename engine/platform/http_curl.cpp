@@ -149,7 +149,14 @@ std::shared_ptr<WebRequest> CurlHttpClient::start(Outgoing out) {
   curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.maxReplyBytes));
 
   for (const auto& [name, value] : out.headers) {
-    const std::string line = value.empty() ? name + ";" : name + ": " + value;
+    // "Name;" sends a header without a value; "Name: value" any other.
+    std::string line = name;
+    if (value.empty()) {
+      line += ';';
+    } else {
+      line += ": ";
+      line += value;
+    }
     t->headers = curl_slist_append(t->headers, line.c_str());
   }
   if (out.method == HttpMethod::PostForm) {

@@ -106,7 +106,10 @@ std::optional<std::span<const std::uint8_t>> pngForDecoder(std::span<const std::
   static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (b.size() < sizeof kPng || !std::equal(std::begin(kPng), std::end(kPng), b.begin())) return b;
   const auto typeIs = [&](std::size_t at, const char* type) {
-    return b[at + 4] == type[0] && b[at + 5] == type[1] && b[at + 6] == type[2] && b[at + 7] == type[3];
+    for (std::size_t k = 0; k < 4; ++k) {
+      if (b[at + 4 + k] != static_cast<std::uint8_t>(type[k])) return false;
+    }
+    return true;
   };
   const auto keep = [&](std::size_t from, std::size_t to) {
     const auto first = b.begin() + static_cast<std::ptrdiff_t>(from);

@@ -129,7 +129,8 @@ GlScene makeGlScene() {
   // A 10 x 10 wall of overlapping spheres filling the view, as a busy frame would.
   for (int i = 0; i < kSpheres; ++i) {
     SceneObject* o = SceneObject::create("sphere" + std::to_string(i));
-    o->transform().setPosition({(static_cast<float>(i % 10) - 4.5f) * 3.2f, (static_cast<float>(i / 10) - 4.5f) * 1.8f,
+    const int column = i % 10, row = i / 10;
+    o->transform().setPosition({(static_cast<float>(column) - 4.5f) * 3.2f, (static_cast<float>(row) - 4.5f) * 1.8f,
                                 static_cast<float>(i % 7)});
     o->transform().setLocalScale({4, 4, 4});
     o->addComponent<MeshFilter>()->mesh = s.sphere;

@@ -22,10 +22,12 @@
 #include "engine/render/texture.hpp"
 #include "engine/scene/world.hpp"
 #include "tests/ui/ui_test_support.hpp"
+#include "tests/ui/widgets_run.hpp"
 #include "ui/controller_selection_window.hpp"
 #include "ui/mui_combo_box.hpp"
 
 namespace fs = std::filesystem;
+using namespace widgetsrun;
 
 namespace {
 
@@ -36,68 +38,7 @@ constexpr float kVolumeStart = 0.2f;
 // The list's visible height (its scrollSize).
 constexpr float kListHeight = 3.8f;
 
-std::string readText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 const std::string kScript = std::string(AERODROME_FIXTURES_DIR) + "/ui_demo/widgets_pad.script";
-
-// Runs the executable on the widgets scene; false (with the output in `log`) when it failed.
-bool runWidgets(const std::string& args, const fs::path& out, std::string& log) {
-  const fs::path bin = AERODROME_BINARY_DIR;
-  const fs::path logFile = out.string() + ".log";
-  const std::string cmd = std::string(AERODROME_GL_RUN_ENV) + " AERODROME_DATA_DIR='" +
-                          (bin / "test_data_ui_widgets_pad").string() +
-                          "' ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy timeout 120 '" + (bin / "aerodrome").string() +
-                          "' --fixed-step --content '" + AERODROME_FIXTURES_DIR + "/ui_demo' --scene UIWidgets " +
-                          args + " > '" + logFile.string() + "' 2>&1";
-  const int rc = std::system(cmd.c_str());
-  log = readText(logFile);
-  return rc == 0;
-}
-
-struct DumpLine {
-  std::string path;
-  bool active = false;
-  eng::Vec3 position{};
-  std::string text;
-};
-
-std::vector<DumpLine> parseDump(const std::string& dump) {
-  std::vector<DumpLine> out;
-  std::istringstream lines(dump);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-      fields.push_back(line.substr(start, tab - start));
-    fields.push_back(line.substr(start));
-    if (fields.size() != 4) {
-      ADD_FAILURE() << "not four fields: " << line;
-      continue;
-    }
-    DumpLine d{fields[0], fields[1] == "1", {}, fields[3]};
-    std::istringstream(fields[2]) >> d.position.x >> d.position.y >> d.position.z;
-    out.push_back(std::move(d));
-  }
-  return out;
-}
-
-const DumpLine* findPath(const std::vector<DumpLine>& dump, const std::string& path) {
-  for (const DumpLine& d : dump)
-    if (d.path == path) return &d;
-  ADD_FAILURE() << "no object " << path << " in the dump";
-  return nullptr;
-}
-
-std::vector<std::string> activeWithText(const std::vector<DumpLine>& dump, const std::string& text) {
-  std::vector<std::string> out;
-  for (const DumpLine& d : dump)
-    if (d.active && d.text == text) out.push_back(d.path);
-  return out;
-}
 
 // The active copies of the glyph icon template, wherever they hang.
 std::vector<const DumpLine*> activeGlyphIcons(const std::vector<DumpLine>& dump) {
@@ -113,8 +54,11 @@ TEST(UiWidgetsPad, TheScriptedPadLeavesItsWorkInTheDumpTree) {
   const fs::path plainFile = dir / "UIWidgets_pad_plain.tree";
   const fs::path padFile = dir / "UIWidgets_pad.tree";
   std::string log;
-  ASSERT_TRUE(runWidgets("--headless --frames 300 --dump-tree '" + plainFile.string() + "'", plainFile, log)) << log;
-  ASSERT_TRUE(runWidgets("--headless --frames 300 --script '" + kScript + "' --dump-tree '" + padFile.string() + "'",
+  ASSERT_TRUE(runWidgets("test_data_ui_widgets_pad", "--headless --frames 300 --dump-tree '" + plainFile.string() + "'",
+                         plainFile, log))
+      << log;
+  ASSERT_TRUE(runWidgets("test_data_ui_widgets_pad",
+                         "--headless --frames 300 --script '" + kScript + "' --dump-tree '" + padFile.string() + "'",
                          padFile, log))
       << log;
   EXPECT_EQ(log.find("error: "), std::string::npos) << log;
@@ -177,7 +121,8 @@ TEST(UiWidgetsPad, TheRenderShowsTheFrameAroundTheLastSelection) {
   fs::create_directories(out.parent_path());
   fs::remove(out);
   std::string log;
-  ASSERT_TRUE(runWidgets("--offscreen --frames 292 --script '" + kScript + "' --screenshot '" + out.string() +
+  ASSERT_TRUE(runWidgets("test_data_ui_widgets_pad",
+                         "--offscreen --frames 292 --script '" + kScript + "' --screenshot '" + out.string() +
                              "' --screenshot-frame 290 --width 1280 --height 720",
                          out, log))
       << log;

@@ -20,11 +20,13 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/scene/world.hpp"
+#include "tests/ui/widgets_run.hpp"
 #include "ui/mui_input.hpp"
 #include "ui/mui_input_text.hpp"
 #include "ui/ui_test_support.hpp"
 
 namespace fs = std::filesystem;
+using namespace widgetsrun;
 
 namespace {
 
@@ -33,68 +35,6 @@ constexpr float kListHeight = 3.8f;
 // The custom slider's track: its scale in the scene and its margin.
 constexpr float kVolumeLength = 2.6f;
 constexpr float kVolumeMargin = 0.2f;
-
-std::string readText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs the executable on the widgets scene; false (with the output in `log`) when it failed.
-bool runWidgets(const std::string& args, const fs::path& out, std::string& log) {
-  const fs::path bin = AERODROME_BINARY_DIR;
-  const fs::path logFile = out.string() + ".log";
-  const std::string cmd = std::string(AERODROME_GL_RUN_ENV) + " AERODROME_DATA_DIR='" +
-                          (bin / "test_data_ui_widgets").string() +
-                          "' ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy timeout 120 '" + (bin / "aerodrome").string() +
-                          "' --fixed-step --content '" + AERODROME_FIXTURES_DIR + "/ui_demo' --scene UIWidgets " +
-                          args + " > '" + logFile.string() + "' 2>&1";
-  const int rc = std::system(cmd.c_str());
-  log = readText(logFile);
-  return rc == 0;
-}
-
-struct DumpLine {
-  std::string path;
-  bool active = false;
-  eng::Vec3 position{};
-  std::string text;
-};
-
-std::vector<DumpLine> parseDump(const std::string& dump) {
-  std::vector<DumpLine> out;
-  std::istringstream lines(dump);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-      fields.push_back(line.substr(start, tab - start));
-    fields.push_back(line.substr(start));
-    if (fields.size() != 4) {
-      ADD_FAILURE() << "not four fields: " << line;
-      continue;
-    }
-    DumpLine d{fields[0], fields[1] == "1", {}, fields[3]};
-    std::istringstream(fields[2]) >> d.position.x >> d.position.y >> d.position.z;
-    out.push_back(std::move(d));
-  }
-  return out;
-}
-
-const DumpLine* findPath(const std::vector<DumpLine>& dump, const std::string& path) {
-  for (const DumpLine& d : dump)
-    if (d.path == path) return &d;
-  ADD_FAILURE() << "no object " << path << " in the dump";
-  return nullptr;
-}
-
-// The paths of the active objects that show exactly `text`.
-std::vector<std::string> activeWithText(const std::vector<DumpLine>& dump, const std::string& text) {
-  std::vector<std::string> out;
-  for (const DumpLine& d : dump)
-    if (d.active && d.text == text) out.push_back(d.path);
-  return out;
-}
 
 eng::TestEngineOptions widgetsContent() {
   eng::TestEngineOptions o;
@@ -188,8 +128,11 @@ TEST(UiWidgetsRun, TheScriptLeavesItsWorkInTheDumpTree) {
   const fs::path plainFile = dir / "UIWidgets_plain.tree";
   const fs::path scriptedFile = dir / "UIWidgets_scripted.tree";
   std::string log;
-  ASSERT_TRUE(runWidgets("--headless --frames 240 --dump-tree '" + plainFile.string() + "'", plainFile, log)) << log;
-  ASSERT_TRUE(runWidgets("--headless --frames 240 --script '" + std::string(AERODROME_FIXTURES_DIR) +
+  ASSERT_TRUE(runWidgets("test_data_ui_widgets", "--headless --frames 240 --dump-tree '" + plainFile.string() + "'",
+                         plainFile, log))
+      << log;
+  ASSERT_TRUE(runWidgets("test_data_ui_widgets",
+                         "--headless --frames 240 --script '" + std::string(AERODROME_FIXTURES_DIR) +
                              "/ui_demo/widgets.script' --dump-tree '" + scriptedFile.string() + "'",
                          scriptedFile, log))
       << log;
@@ -249,7 +192,8 @@ TEST_F(UiWidgetsScene, TheRenderCutsTheListsRowsAtItsLowerEdge) {
   fs::create_directories(out.parent_path());
   fs::remove(out);
   std::string log;
-  ASSERT_TRUE(runWidgets("--offscreen --frames 12 --screenshot '" + out.string() + "' --screenshot-frame 10", out, log))
+  ASSERT_TRUE(runWidgets("test_data_ui_widgets",
+                         "--offscreen --frames 12 --screenshot '" + out.string() + "' --screenshot-frame 10", out, log))
       << log;
   const std::string png = readText(out);
   eng::Texture2D shot(1, 1);

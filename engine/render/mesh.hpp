@@ -71,6 +71,22 @@ class Mesh {
   // Overrides the box (e.g. for shaders that move vertices).
   void setBounds(const Bounds& b);
 
+  // Geometry rebuilt every frame (particles): `fill` resizes and writes the position, uv, uv2,
+  // colour and first index lists in place, so their storage lasts from one rebuild to the next,
+  // and returns the local box, which is taken as it is (no recalculation over the positions).
+  struct Streams {
+    std::vector<Vec3>& vertices;
+    std::vector<Vec2>& uv;
+    std::vector<Vec2>& uv2;
+    std::vector<Color>& colors;
+    std::vector<std::uint32_t>& indices;
+  };
+  template <class Fill>
+  void rewrite(Fill&& fill) {
+    bounds_ = fill(Streams{vertices_, uv_, uv2_, colors_, indices_.front()});
+    touch();
+  }
+
   // Rises on every change; starts at 1.
   [[nodiscard]] std::uint64_t version() const { return version_; }
   // Process-unique, never reused; the backend keys its buffers by it.

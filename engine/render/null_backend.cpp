@@ -15,7 +15,7 @@ void NullRenderBackend::beginFrame(int screenWidth, int screenHeight) {
 }
 
 void NullRenderBackend::clearRecords() {
-  records_.clear();
+  recordCount_ = 0;
   passes_.clear();
 }
 
@@ -27,30 +27,46 @@ void NullRenderBackend::executePass(const CameraPass& pass) {
     cleared_.push_back({id, pass.background});
   }
   for (const DrawItem& it : pass.items) {
-    DrawRecord r;
-    r.camera = pass.cameraName;
-    r.object = it.renderer ? it.renderer->name() : std::string();
-    r.material = it.material ? it.material->name : std::string();
-    r.shader = it.material ? it.material->shader()->name() : std::string();
+    DrawRecord& r = nextRecord();
+    r.camera.assign(pass.cameraName);
+    r.object.assign(it.renderer ? std::string_view(it.renderer->name()) : std::string_view());
+    r.material.assign(it.material ? std::string_view(it.material->name) : std::string_view());
+    r.shader.assign(it.material ? std::string_view(it.material->shader()->name()) : std::string_view());
     r.subMesh = it.subMesh;
     r.queue = it.queue;
     r.distance = it.distance;
-    records_.push_back(std::move(r));
   }
 }
 
+DrawRecord& NullRenderBackend::nextRecord() {
+  if (recordCount_ == records_.size()) records_.emplace_back();
+  DrawRecord& r = records_[recordCount_++];
+  // Assigning into the kept strings reuses their storage: a frame of many draws allocates
+  // nothing once the lists have grown.
+  r.camera.clear();
+  r.object.clear();
+  r.material.clear();
+  r.shader.clear();
+  r.subMesh = 0;
+  r.queue = 0;
+  r.distance = 0;
+  return r;
+}
+
 void NullRenderBackend::blit(const Texture*, RenderTexture*, const Material* material) {
-  DrawRecord r;
-  r.material = material ? material->name : std::string();
-  r.shader = material ? material->shader()->name() : std::string();
-  records_.push_back(std::move(r));
+  DrawRecord& r = nextRecord();
+  if (material) {
+    r.material.assign(material->name);
+    r.shader.assign(material->shader()->name());
+  }
 }
 
 void NullRenderBackend::drawTexture(const Rect&, const Texture*, const Material* material) {
-  DrawRecord r;
-  r.material = material ? material->name : std::string();
-  r.shader = material ? material->shader()->name() : std::string();
-  records_.push_back(std::move(r));
+  DrawRecord& r = nextRecord();
+  if (material) {
+    r.material.assign(material->name);
+    r.shader.assign(material->shader()->name());
+  }
 }
 
 bool NullRenderBackend::readPixels(RenderTexture* source, Texture2D& into) {

@@ -32,6 +32,7 @@ ENG_REFLECT(ParticleSystem) {
 }
 
 void ParticleSystem::awake() {
+  if (!mesh_) mesh_ = std::make_shared<Mesh>(name() + " particles");
   // Each system has its own sequence, seeded from the game's generator, so systems do not
   // disturb each other's randomness and a seeded run repeats exactly.
   random_.seed(Random::global().nextU32());
@@ -56,10 +57,14 @@ void ParticleSystem::play() {
 
 void ParticleSystem::stop() { playing_ = false; }
 
-void ParticleSystem::clear() { particles_.clear(); }
+void ParticleSystem::clear() {
+  particles_.clear();
+  boxDirty_ = true;
+}
 
 void ParticleSystem::restart() {
   particles_.clear();
+  boxDirty_ = true;
   time_ = 0;
   emitAccumulator_ = 0;
   burstDone_ = false;
@@ -73,6 +78,13 @@ void ParticleSystem::spawn(int n) {
   if (n <= 0) return;
   const Quat rot = transform().rotation();
   const Vec3 origin = simulateInWorldSpace ? transform().position() : Vec3::zero();
+  // Every newcomer starts at the origin with the start size: a kept box only has to reach them.
+  if (!boxDirty_) {
+    if (particles_.empty()) extent_ = {origin, origin, 0.0f};
+    extent_.lo = Vec3::min(extent_.lo, origin);
+    extent_.hi = Vec3::max(extent_.hi, origin);
+    extent_.maxSize = std::max(extent_.maxSize, std::fabs(startSize));
+  }
   const float cosSpread = std::cos(std::clamp(spread, 0.0f, 180.0f) * kDeg2Rad);
   for (int i = 0; i < n; ++i) {
     // Uniform over the cap of directions within `spread` of forward.
@@ -95,8 +107,11 @@ void ParticleSystem::spawn(int n) {
 
 void ParticleSystem::simulate(float dt) {
   if (dt < 0) dt = 0;
-  // Living particles first, so those born this step start at age zero.
+  // Living particles first, so those born this step start at age zero. The box of the
+  // survivors is gathered on the way.
   const Vec3 g = simulateInWorldSpace ? gravity : transform().inverseTransformDirection(gravity);
+  Extent e{};
+  bool any = false;
   for (Particle& p : particles_) {
     p.remainingLifetime -= dt;
     p.velocity += g * dt;
@@ -104,8 +119,16 @@ void ParticleSystem::simulate(float dt) {
     const float age = clamp01(1.0f - p.remainingLifetime / std::max(1e-4f, p.startLifetime));
     p.color = p.startColor * Color::lerp(Color::white(), endColor, age);
     p.size = p.startSize * lerp(1.0f, endSize, age);
+    if (p.remainingLifetime <= 0.0f) continue;
+    if (!any) e.lo = e.hi = p.position;
+    any = true;
+    e.lo = Vec3::min(e.lo, p.position);
+    e.hi = Vec3::max(e.hi, p.position);
+    e.maxSize = std::max(e.maxSize, std::fabs(p.size));
   }
   std::erase_if(particles_, [](const Particle& p) { return p.remainingLifetime <= 0.0f; });
+  extent_ = e;
+  boxDirty_ = false;
 
   if (!playing_) return;
   time_ += dt;
@@ -130,23 +153,49 @@ void ParticleSystem::simulate(float dt) {
   spawn(n);
 }
 
-Bounds ParticleSystem::bounds() const {
-  const Vec3 origin = transform().position();
-  if (particles_.empty()) return {origin, {}};
-  float maxSize = 0;
-  Bounds b{};
-  bool first = true;
+namespace {
+// Turns a particle's corner offsets by its rotation, recomputing the cosine and sine only when
+// the rotation changed since the last draw.
+void turnFor(Particle& p) {
+  if (p.rotation == p.turnedFor) return;
+  p.turnedFor = p.rotation;
+  p.turnCos = std::cos(p.rotation * kDeg2Rad);
+  p.turnSin = std::sin(p.rotation * kDeg2Rad);
+}
+}  // namespace
+
+const ParticleSystem::Extent& ParticleSystem::extent() const {
+  if (!boxDirty_) return extent_;
+  Extent e{};
+  if (!particles_.empty()) e.lo = e.hi = particles_.front().position;
   for (const Particle& p : particles_) {
-    const Vec3 w = simulateInWorldSpace ? p.position : transform().transformPoint(p.position);
-    if (first)
-      b = {w, {}};
-    else
-      b.encapsulate(w);
-    first = false;
-    maxSize = std::max(maxSize, std::fabs(p.size));
+    e.lo = Vec3::min(e.lo, p.position);
+    e.hi = Vec3::max(e.hi, p.position);
+    e.maxSize = std::max(e.maxSize, std::fabs(p.size));
   }
-  // A quad of size s reaches s / sqrt(2) from its centre when turned 45 degrees.
-  b.expand(maxSize * 1.4143f);
+  extent_ = e;
+  boxDirty_ = false;
+  return extent_;
+}
+
+Bounds ParticleSystem::bounds() const {
+  if (particles_.empty()) return {transform().position(), {}};
+  const Extent& e = extent();
+  Bounds b = Bounds::fromMinMax(e.lo, e.hi);
+  if (!simulateInWorldSpace) {
+    // The local box turned into the world: its centre moves, its half sizes become the sum of
+    // the turned (and scaled) axes' absolute reaches.
+    const Mat4 m = transform().localToWorldMatrix();
+    const Vec3 c = m.multiplyPoint3x4(b.center);
+    Vec3 ext{};
+    for (int r = 0; r < 3; ++r)
+      ext[r] = std::fabs(m.at(r, 0)) * b.extents.x + std::fabs(m.at(r, 1)) * b.extents.y +
+               std::fabs(m.at(r, 2)) * b.extents.z;
+    b = {c, ext};
+  }
+  // A quad of size s reaches s / sqrt(2) from its centre when turned 45 degrees; sizes are in
+  // view units, so the reach is added after the transform.
+  b.expand(e.maxSize * 1.4143f);
   return b;
 }
 
@@ -156,38 +205,46 @@ Mat4 ParticleSystem::drawMatrix() const {
   return simulateInWorldSpace ? Mat4::identity() : transform().localToWorldMatrix();
 }
 
-void ParticleSystem::prepareFrame() { rebuildMesh(); }
+void ParticleSystem::prepareDraw() { rebuildMesh(); }
 
 void ParticleSystem::rebuildMesh() {
   if (!mesh_) mesh_ = std::make_shared<Mesh>(name() + " particles");
   const std::size_t n = particles_.size();
-  std::vector<Vec3> pos(n * 4);
-  std::vector<Vec2> uv(n * 4), corner(n * 4);
-  std::vector<Color> col(n * 4);
-  std::vector<std::uint32_t> idx(n * 6);
   static constexpr Vec2 kCorners[4] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
   static constexpr Vec2 kUv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-  for (std::size_t i = 0; i < n; ++i) {
-    const Particle& p = particles_[i];
-    // The second uv carries each corner's offset in view units: the vertex shader adds it
-    // after the view transform, which turns the quad toward whichever camera draws it.
-    const float c = std::cos(p.rotation * kDeg2Rad), s = std::sin(p.rotation * kDeg2Rad);
-    for (int k = 0; k < 4; ++k) {
-      const Vec2 o = kCorners[k] * p.size;
-      pos[i * 4 + k] = p.position;
-      uv[i * 4 + k] = kUv[k];
-      corner[i * 4 + k] = {o.x * c + o.y * s, -o.x * s + o.y * c};
-      col[i * 4 + k] = p.color;
+  mesh_->rewrite([&](const Mesh::Streams& s) {
+    // The texture corners and triangles are the same for every quad: only quads beyond the
+    // last rebuild's count need them written.
+    const std::size_t hadUv = s.uv.size() / 4, hadIdx = s.indices.size() / 6;
+    s.vertices.resize(n * 4);
+    s.uv.resize(n * 4);
+    s.uv2.resize(n * 4);
+    s.colors.resize(n * 4);
+    s.indices.resize(n * 6);
+    for (std::size_t i = hadUv; i < n; ++i) std::copy(kUv, kUv + 4, &s.uv[i * 4]);
+    for (std::size_t i = hadIdx; i < n; ++i) {
+      const auto b = static_cast<std::uint32_t>(i * 4);
+      const std::uint32_t q[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+      std::copy(q, q + 6, &s.indices[i * 6]);
     }
-    const auto b = static_cast<std::uint32_t>(i * 4);
-    const std::uint32_t q[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
-    std::copy(q, q + 6, &idx[i * 6]);
-  }
-  mesh_->setVertices(std::move(pos));
-  mesh_->setUv(std::move(uv));
-  mesh_->setUv2(std::move(corner));
-  mesh_->setColors(std::move(col));
-  mesh_->setIndices(std::move(idx));
+    for (std::size_t i = 0; i < n; ++i) {
+      Particle& p = particles_[i];
+      // The second uv carries each corner's offset in view units: the vertex shader adds it
+      // after the view transform, which turns the quad toward whichever camera draws it.
+      turnFor(p);
+      const float c = p.turnCos, sn = p.turnSin;
+      for (int k = 0; k < 4; ++k) {
+        const Vec2 o = kCorners[k] * p.size;
+        s.vertices[i * 4 + k] = p.position;
+        s.uv2[i * 4 + k] = {o.x * c + o.y * sn, -o.x * sn + o.y * c};
+        s.colors[i * 4 + k] = p.color;
+      }
+    }
+    const Extent& e = extent();
+    Bounds box = Bounds::fromMinMax(e.lo, e.hi);
+    box.expand(e.maxSize * 1.4143f);
+    return box;
+  });
 }
 
 }  // namespace eng

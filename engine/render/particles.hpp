@@ -28,6 +28,10 @@ struct Particle {
   Color color = Color::white();  // current colour (start colour x colour over life)
   Color startColor = Color::white();
   float rotation = 0;  // degrees about the view axis
+  // Cosine and sine of `turnedFor` degrees, kept by the system so a quad's corners are turned
+  // without trigonometry while its rotation stays the same.
+  float turnedFor = 0;
+  float turnCos = 1, turnSin = 0;
 };
 
 class ParticleSystem : public Renderer {
@@ -73,7 +77,10 @@ class ParticleSystem : public Renderer {
   void emit(int n);
   // Live particles; changes take effect in the next draw. Removing from or adding to the
   // list is fine; maxParticles applies to emission only.
-  [[nodiscard]] std::vector<Particle>& particles() { return particles_; }
+  [[nodiscard]] std::vector<Particle>& particles() {
+    boxDirty_ = true;
+    return particles_;
+  }
   [[nodiscard]] const std::vector<Particle>& particles() const { return particles_; }
   // Advances the simulation by dt seconds (the update pass calls it with the frame time).
   void simulate(float dt);
@@ -81,7 +88,7 @@ class ParticleSystem : public Renderer {
   [[nodiscard]] Bounds bounds() const override;
   [[nodiscard]] const Mesh* drawMesh() const override;
   [[nodiscard]] Mat4 drawMatrix() const override;
-  void prepareFrame() override;
+  void prepareDraw() override;
 
   void awake() override;
   void update() override;
@@ -89,7 +96,16 @@ class ParticleSystem : public Renderer {
  private:
   void spawn(int n);
   void rebuildMesh();
+  // Box of the particle centres in simulation space and the largest size, kept until the
+  // particles change.
+  struct Extent {
+    Vec3 lo, hi;
+    float maxSize = 0;
+  };
+  const Extent& extent() const;
   std::vector<Particle> particles_;
+  mutable Extent extent_;
+  mutable bool boxDirty_ = true;
   std::shared_ptr<Mesh> mesh_;
   bool playing_ = false;
   bool defaultMaterial_ = false;

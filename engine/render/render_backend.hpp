@@ -118,7 +118,7 @@ class NullRenderBackend final : public RenderBackend {
   void endFrame() override {}
 
   // The draws since the current frame began (camera passes and immediate draws), in order.
-  [[nodiscard]] const std::vector<DrawRecord>& records() const { return records_; }
+  [[nodiscard]] std::span<const DrawRecord> records() const { return {records_.data(), recordCount_}; }
   // The camera passes of the current frame, by camera name, in order.
   [[nodiscard]] const std::vector<std::string>& passes() const { return passes_; }
   [[nodiscard]] std::int64_t framesBegun() const { return frames_; }
@@ -129,7 +129,10 @@ class NullRenderBackend final : public RenderBackend {
     std::uint64_t target;  // texture id; 0 for the screen
     Color color;
   };
+  // The next free record; records past the count keep their strings' storage for the next frame.
+  DrawRecord& nextRecord();
   std::vector<DrawRecord> records_;
+  std::size_t recordCount_ = 0;
   std::vector<std::string> passes_;
   std::vector<Cleared> cleared_;
   RenderTexture* target_ = nullptr;

@@ -68,6 +68,8 @@ void RenderPipeline::prepareRenderers() {
 
 void RenderPipeline::buildPass(const Camera& camera, CameraPass& pass, std::vector<DrawItem>& items) {
   items.clear();
+  std::vector<DrawItem>& found = unsorted_;
+  found.clear();
   pass.camera = &camera;
   pass.cameraName = camera.name();
   pass.view = camera.worldToCameraMatrix();
@@ -92,10 +94,16 @@ void RenderPipeline::buildPass(const Camera& camera, CameraPass& pass, std::vect
   const bool ortho = camera.orthographic;
   for (Renderer* r : RendererRegistry::all()) {
     if (!camera.cullingMask.contains(r->object().layer())) continue;
-    const Mesh* mesh = r->drawMesh();
-    if (!mesh || mesh->vertices().empty()) continue;
+    // A renderer with nothing to draw is passed over before its box is worked out.
+    if (!r->drawMesh()) continue;
     const Bounds b = r->bounds();
     if (!frustum.mayContain(b)) continue;
+    if (r->drawPreparedFrame_ != frameCount_) {
+      r->drawPreparedFrame_ = frameCount_;
+      r->prepareDraw();
+    }
+    const Mesh* mesh = r->drawMesh();
+    if (!mesh || mesh->vertices().empty()) continue;
     const float distance = ortho ? Vec3::dot(b.center - camPos, forward) : Vec3::distance(b.center, camPos);
     const Mat4 model = r->drawMatrix();
     const int subMeshes = mesh->subMeshCount();
@@ -113,12 +121,19 @@ void RenderPipeline::buildPass(const Camera& camera, CameraPass& pass, std::vect
       it.distance = distance;
       it.sortingOrder = r->sortingOrder;
       it.sequence = r->creationSequence();
-      items.push_back(it);
+      found.push_back(it);
       drawn = true;
     }
     if (drawn) r->visibleFrame_ = frameCount_;
   }
-  std::sort(items.begin(), items.end(), drawsBefore);
+  // The order is worked out on indices: moving whole draw items (matrix and all) around the
+  // sort costs more than the comparisons.
+  order_.resize(found.size());
+  for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<std::uint32_t>(i);
+  std::sort(order_.begin(), order_.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return drawsBefore(found[a], found[b]); });
+  items.reserve(found.size());
+  for (std::uint32_t i : order_) items.push_back(found[i]);
   pass.items = items;
 }
 

@@ -48,6 +48,9 @@ class RenderPipeline {
   std::unique_ptr<Window> window_;
   std::unique_ptr<RenderBackend> backend_;
   std::vector<DrawItem> items_;
+  // Scratch of buildPass, kept for its storage: the draws in the order found, and their order.
+  std::vector<DrawItem> unsorted_;
+  std::vector<std::uint32_t> order_;
   std::int64_t frameCount_ = 0;
   std::int64_t preparedFrame_ = -1;
 };

@@ -51,6 +51,9 @@ class Renderer : public Component {
   [[nodiscard]] virtual Mat4 drawMatrix() const { return transform().localToWorldMatrix(); }
   // Called by the render step once per frame before culling, so generated meshes can update.
   virtual void prepareFrame() {}
+  // Called once per frame after culling, before the first camera draws this renderer, so a
+  // mesh only a drawn renderer needs (particle quads) is built for those alone.
+  virtual void prepareDraw() {}
   // True when a camera drew this renderer in the most recent render step.
   [[nodiscard]] bool isVisible() const;
 
@@ -65,6 +68,7 @@ class Renderer : public Component {
   bool instanced_ = false;
   int registryIndex_ = -1;
   std::int64_t visibleFrame_ = -1;
+  std::int64_t drawPreparedFrame_ = -1;
 };
 
 // The list of renderers that may draw this frame (enabled, on active objects).

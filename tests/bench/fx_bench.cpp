@@ -10,6 +10,7 @@
 #include "engine/math/random.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/particles.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/world.hpp"
 #include "flight/fx_manager.hpp"
@@ -95,6 +96,9 @@ void BM_FxFrame512Effects(benchmark::State& state) {
   render = hooks;
   state.counters["effects"] = s.showing();
   state.counters["particles"] = s.particles();
+  int drawn = 0;
+  for (const eng::Renderer* r : eng::RendererRegistry::all()) drawn += r->isVisible() ? 1 : 0;
+  state.counters["drawn"] = drawn;
 }
 BENCHMARK(BM_FxFrame512Effects)->Arg(1)->Arg(0)->ArgNames({"render"})->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

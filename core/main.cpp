@@ -3,12 +3,19 @@
 // Display modes: a real window by default; --offscreen draws with OpenGL but without a display
 // (the SDL "offscreen" video driver over EGL), for screenshots on build machines; --headless
 // draws nothing at all.
+//
+// A bad command line (an unknown option, a value that does not read or is out of range) ends the
+// run with exit code 2 after one line saying what was wrong.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "core/app_info.hpp"
 #include "core/platform.hpp"
@@ -20,10 +27,22 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/scripted_input.hpp"
+#include "engine/math/random.hpp"
 #include "engine/render/graphics.hpp"
 #include "engine/render/render_backend.hpp"
 
 namespace {
+
+constexpr int kBadCommandLine = 2;
+
+// A whole number from 0 to 2^32 - 1 written in decimal digits only (no sign, no spaces).
+std::optional<std::uint32_t> parseSeed(std::string_view text) {
+  std::uint32_t v = 0;
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
 
 // The desktop build: a Linux standalone PC build with keyboard and mouse, without touch or tilt.
 PlatformProfile DesktopProfile() {
@@ -80,7 +99,24 @@ static int runGame(int argc, char** argv) {
       ->check(CLI::IsMember({"phone", "desktop"}));
   std::vector<std::string> printCareer;
   app.add_option("--print-career", printCareer, "Print a new career of <nation> <mode> as text and exit")->expected(2);
-  CLI11_PARSE(app, argc, argv);
+  std::string seedText;
+  app.add_option("--seed", seedText,
+                 "Start the random generator from this whole number (0 to 4294967295); with --fixed-step the run "
+                 "repeats exactly");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Prints the help (asked for: success) or what was wrong.
+    return app.exit(e) == 0 ? EXIT_SUCCESS : kBadCommandLine;
+  }
+  std::optional<std::uint32_t> seed;
+  if (!seedText.empty() || app.count("--seed") > 0) {
+    seed = parseSeed(seedText);
+    if (!seed) {
+      fmt::print(stderr, "--seed: \"{}\" is not a whole number from 0 to 4294967295\n", seedText);
+      return kBadCommandLine;
+    }
+  }
   if (!printCareer.empty()) {
     const CareerPrint career = PrintCareer(printCareer[0], printCareer[1]);
     fmt::print(career.ok ? stdout : stderr, "{}", career.text);
@@ -107,7 +143,11 @@ static int runGame(int argc, char** argv) {
   config.windowWidth = width;
   config.windowHeight = height;
 
+  if (seed) config.seed = *seed;
+
   eng::Engine engine(config);
+  // The engine takes a seed of 0 for "from the clock"; an asked-for 0 is a seed like any other.
+  if (seed) eng::Random::global().seed(*seed);
   eng::log::info("{} {}", game::kGameName, game::applicationVersion());
   if (!headless && eng::Graphics::backend().isNull()) {
     // Asked to draw and cannot: a screenshot run must not pass with an empty picture.

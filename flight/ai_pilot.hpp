@@ -2,16 +2,21 @@
 // player does not (enemies and the player's own wingmen) and holds the state behind the
 // wingman orders: which kinds of target it may attack, flying back to reload, flying home.
 //
-// What exists so far is the part the player controls read: the role, the crew and order flags,
-// whether the player may take the plane over (CanBePlayedByPlayer), whether a store of it is
-// empty and refillable (CanReload), the reload and fly-home orders, and the shared physics
-// masks. The manoeuvres, the target search and the crew skills are filled in when the computer
-// pilots arrive; until then a plane the player does not fly keeps its course.
+// Once per frame, in the ordinary pass, it chooses one manoeuvre (pull up from the ground, turn
+// back into the battle area, break away from an attacker, evade after a hit, bomb run, ground
+// strafing, dog-fight pursuit, or cruise) and writes the plane's stick through a rate-limited
+// filter; the flight step consumes it in the same or the next frame. A slow timed task picks
+// the target from the target registry every 3 s. The per-frame step is arithmetic on the
+// plane's own transform; the only scene query it makes is the ground ray, at most every 0.3 s.
+//
+// The crew skills (bombardier help, gunner, the reload timer and the automatic fly-home on a
+// heavy hit) are filled in with the crews; until then those entry points do nothing.
 #pragma once
 
 #include "engine/math/vec.hpp"
 #include "engine/scene/layers.hpp"
 #include "engine/scene/reflect.hpp"
+#include "engine/tasks/task.hpp"
 
 class BombBay;
 class Cannon20mm;
@@ -32,6 +37,10 @@ class AIPilot : public eng::Component {
   static constexpr float kPlayableDistance = 4000;
   // Seconds a reload flight lasts.
   static constexpr int maxFlyReloadTime = 90;
+  // Radius of the battle area around the world origin (m); beyond it a pilot turns back.
+  static constexpr float kBattleRadius = 1500;
+  // An aim point with this y tells the gun to fire along its barrel.
+  static constexpr eng::Vec3 kNoAimPos{0, -150, 0};
 
   // Physics masks of the layers "Ground", "Hull" and both, filled by InitiateLayerMasks.
   static inline eng::LayerMask groundLayerMask{};
@@ -56,6 +65,21 @@ class AIPilot : public eng::Component {
   bool flyReload = false;  // flying back to reload
   int flyReloadTime = -1;  // whole seconds of game time when the reload flight began
   int pilotLevel = 0, bombardierLevel = 0, gunnerLevel = 0;
+  float bombardierTime = 0;  // earliest next bombardier help
+
+  eng::Ref<Hull> target;  // current target, or none
+  float setTargetTime = 0;
+  eng::Ref<PlaneBody> targetPlane;  // the target's plane, or none
+  int state = 0;                    // manoeuvre phase: 0 attack run, 1 break-off
+  bool flyUp = false;               // ground-avoidance climb in progress
+  float lastCheckGroundTime = 0;
+  eng::Vec2 myJoystick;   // the filtered stick
+  float evasiveTime = 0;  // evasion lasts until this time
+  int evasiveDir = 1;     // stick x during evasion
+  eng::Ref<eng::SceneObject> planeToAvoid;
+  float avoidTime = 0;            // break-away lasts until this time
+  float bombDist = 0;             // release distance of the current bomb run; negative when there is none
+  bool disableCheckBack = false;  // skip the next area check (bomb runs)
 
   // False while flying to reload or sent home; with checkDist also false beyond 4000 m of the
   // world origin.
@@ -73,9 +97,51 @@ class AIPilot : public eng::Component {
   // "SetAce": a top pilot.
   void SetAce() { pilotLevel = 5; }
 
+  // ---- combat ----
+  // Drops the old target's attacker count, takes h (none clears) and counts itself on it.
+  void SetTarget(Hull* h);
+  // "WasHit": the own hull took an armour-respecting hit; start (or keep) evading.
+  void WasHit();
+  // "AvoidThisPlane": break away from that plane for 2.5 s (zeppelins do not).
+  void AvoidThisPlane(eng::SceneObject* go);
+  // The main gun fires at aimPos (kNoAimPos: along the barrel).
+  bool Shoot(eng::Vec3 aimPos);
+  // Where to aim at the target: its lead point, moved sideways by a random whole number of
+  // metres that shrinks with the pilot's level (none for an ace).
+  [[nodiscard]] eng::Vec3 GetAimPos() const;
+  // A ray of one second of flight along where the nose will point a third of a second later
+  // meets the ground.
+  [[nodiscard]] bool IsGroundAhead() const;
+
+  // ---- manoeuvres of the per-frame step ----
+  void StepCheckGround();
+  void FlyUp();
+  // Beyond the battle area: turns back (true) unless already heading home; the target is lost.
+  bool CheckBack();
+  void AvoidPlane();
+  void Evasive();
+  void BombTarget();
+  void AttackGroundTarget();
+  void AttackAirTarget();
+  // The pilot's stick through the rate filter into the plane.
+  void SetJoystick(float x, float y);
+
   static void resetStatics();
 
   void awake() override;
+  void start() override;
+  void update() override;
+  void onDisable() override { SetTarget(nullptr); }
+  void onDestroy() override { SetTarget(nullptr); }
+
+ private:
+  eng::Task searchTargets();
+  void chooseTarget(Hull& own);
+  [[nodiscard]] bool flownByPlayer() const;
+  // The bombardier's own bomb on the target after a release; filled in with the crews.
+  void StartBombardierHelp() {}
+  // The reload timer of a reload flight; filled in with the crews.
+  void StepFlyReload() {}
 };
 
 // Fills the shared layer masks of AIPilot by layer name once, when it is created. One sits in

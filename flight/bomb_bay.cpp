@@ -22,6 +22,8 @@ eng::Task BombBay::takeFullCount() {
 
 bool BombBay::DropBomb(bool /*diveMode*/) { return false; }
 
+bool BombBay::DropBombNoAmmo() { return false; }
+
 void RocketBay::start() { startTask(takeFullCount(), "RocketBay.fullCount"); }
 
 eng::Task RocketBay::takeFullCount() {

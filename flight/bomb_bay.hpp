@@ -47,6 +47,9 @@ class BombBay : public eng::Component {
   [[nodiscard]] bool NeedReload() const { return bombs == 0 && maxBombs > 0; }
   // Releases one bomb (in a dive it keeps flying along its path); true when one left.
   bool DropBomb(bool diveMode = false);
+  // Releases one bomb without using up the count (computer pilots' bomb runs); true when one
+  // left. Nothing leaves until the bombs themselves arrive.
+  bool DropBombNoAmmo();
 
   void start() override;
 

@@ -5,17 +5,22 @@
 #include <fmt/format.h>
 
 #include "core/player_plane.hpp"
+#include "engine/app/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/res/resources.hpp"
 #include "engine/res/template.hpp"
 #include "engine/scene/message.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/world.hpp"
+#include "flight/crosshair.hpp"
 #include "flight/fx_manager.hpp"
 #include "flight/hull.hpp"
 #include "flight/plane_body.hpp"
+#include "flight/plane_camera.hpp"
 #include "flight/plane_steering.hpp"
+#include "flight/squadron.hpp"
 
 namespace {
 
@@ -53,7 +58,29 @@ void FreeFlight::awake() {
   FX_Manager::Init();
 }
 
-void FreeFlight::start() { startTask(flight(), "FreeFlight"); }
+void FreeFlight::start() {
+  if (!planes.empty()) startTask(flight(), "FreeFlight");
+  startTask(battle(), "FreeFlightBattle");
+}
+
+std::string FreeFlight::OverLine(double t) const {
+  // Per side: whether it has a listed squadron at all, and what its squadrons still count.
+  bool listed[2] = {false, false};
+  int left[2] = {0, 0};
+  for (const eng::Ref<Squadron>& ref : squadrons) {
+    const Squadron* s = ref.get();
+    if (!s || (s->party != eParty::friend_ && s->party != eParty::enemy)) continue;
+    const int side = s->party == eParty::friend_ ? 0 : 1;
+    listed[side] = true;
+    left[side] = eng::saturatingAdd(left[side], s->GetCount());
+  }
+  const bool friendsGone = listed[0] && left[0] == 0;
+  const bool enemiesGone = listed[1] && left[1] == 0;
+  if (!friendsGone && !enemiesGone) return {};
+  if (friendsGone && enemiesGone) return fmt::format("FreeFlight over t={:.1f} winner=none left=0", t);
+  return fmt::format("FreeFlight over t={:.1f} winner={} left={}", t, enemiesGone ? "friend" : "enemy",
+                     enemiesGone ? left[0] : left[1]);
+}
 
 std::string FreeFlight::StatusLine(double t) {
   const PlaneBody* p = PlaneSteering::GetPlane();
@@ -106,4 +133,59 @@ eng::Task FreeFlight::flight() {
   }
 }
 
-ENG_REFLECT(FreeFlight) { t.field("planes", &FreeFlight::planes); }
+eng::Task FreeFlight::battle() {
+  if (squadrons.empty()) co_return;
+  // The player's planes appear in the frame of the start and are taken a frame later; the
+  // squadrons start in the frame after that.
+  co_await eng::TaskFrame{2};
+  for (const eng::Ref<Squadron>& ref : squadrons)
+    if (Squadron* s = ref.get()) s->StartSquadron();
+  for (;;) {
+    co_await eng::NextFrame{};
+    followSquadronPlane();
+    const std::string over = OverLine(eng::Time::time());
+    if (over.empty()) continue;
+    eng::log::info("{}", over);
+    if (eng::Engine* engine = eng::Engine::current()) engine->requestQuit();
+    co_return;
+  }
+}
+
+void FreeFlight::followSquadronPlane() {
+  if (!planes.empty() || !PlaneCamera::instance) return;
+  // The first living plane of the listed friendly squadrons, else of any, in list and slot order.
+  // The roll node appears in the plane's first frame; the camera follows that.
+  PlaneBody* pick = nullptr;
+  bool pickFriend = false;
+  for (const bool friends : {true, false}) {
+    for (const eng::Ref<Squadron>& ref : squadrons) {
+      const Squadron* s = ref.get();
+      if (!s || (s->party == eParty::friend_) != friends) continue;
+      for (const eng::Ref<eng::SceneObject>& unit : s->planes) {
+        const eng::SceneObject* o = unit.get();
+        PlaneBody* p = o ? o->getComponent<PlaneBody>() : nullptr;
+        if (!p || !p->IsAlive() || !p->rollNode) continue;
+        pick = p;
+        pickFriend = friends;
+        break;
+      }
+      if (pick) break;
+    }
+    if (pick) break;
+  }
+  // A followed plane stays followed while it flies, unless it is an enemy and a friend appeared.
+  if (const PlaneBody* f = followed_.get(); f && f->IsAlive() && f->rollNode && (followedFriend_ || !pickFriend))
+    return;
+  followed_ = pick;
+  followedFriend_ = pickFriend;
+  if (!pick) return;
+  // The camera looks at the sight, so the sight rides with the watched plane (out of view).
+  Crosshair::Setup(pick, eCrosshairType::forward);
+  Crosshair::Hide();
+  PlaneCamera::SetTarget(&pick->rollNode->transform(), pick->zoom);
+}
+
+ENG_REFLECT(FreeFlight) {
+  t.field("planes", &FreeFlight::planes);
+  t.field("squadrons", &FreeFlight::squadrons);
+}

@@ -7,6 +7,15 @@
 // line per second of game time about the flown plane, which scripted runs check:
 //   FreeFlight t=<s> pos=<x> <y> <z> pitch=<p> heading=<h> roll=<r> speed=<v> steering=<0|1>
 // (one decimal each), and "FreeFlight lost t=<s>" once when the flown plane is dead or gone.
+// Without planes of its own it spawns and flies none and writes neither line.
+//
+// It also starts its squadrons (scene objects with a Squadron), two frames after its own start
+// as the mission runtime does, and watches them: once every listed squadron of one side (one
+// that has any listed) counts no unit present or to come, it writes
+//   FreeFlight over t=<s> winner=<friend|enemy> left=<n>
+// (n: what the winners' squadrons count, summed) and asks the engine to quit; "winner=none
+// left=0" when both sides are wiped out in the same frame. Without planes of its own the chase
+// camera follows the first living plane of the squadrons, friends first.
 #pragma once
 
 #include <memory>
@@ -17,6 +26,8 @@
 #include "engine/scene/reflect.hpp"
 
 class PlayerPlane;
+class PlaneBody;
+class Squadron;
 
 class FreeFlight : public eng::Component {
   ENG_COMPONENT(FreeFlight, eng::Component)
@@ -35,6 +46,10 @@ class FreeFlight : public eng::Component {
 
   std::vector<Plane> planes = {{"Planes/Af__Sopwith_Camel", {0, 300, 0}, 0},
                                {"Planes/Cb__Gotha_GV", {-100, 320, -100}, 0}};
+  std::vector<eng::Ref<Squadron>> squadrons;
+
+  // The over line for the squadrons' counts now, or empty while both sides still have units.
+  [[nodiscard]] std::string OverLine(double t) const;
 
   // The log line of one second, for the flown plane (empty without one).
   [[nodiscard]] static std::string StatusLine(double t);
@@ -46,5 +61,9 @@ class FreeFlight : public eng::Component {
 
  private:
   eng::Task flight();
+  eng::Task battle();
+  void followSquadronPlane();
+  eng::Ref<PlaneBody> followed_;  // the squadron plane the camera follows, or none
+  bool followedFriend_ = false;
   std::vector<std::unique_ptr<PlayerPlane>> records_;
 };

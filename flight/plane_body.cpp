@@ -20,6 +20,7 @@
 #include "flight/cannon.hpp"
 #include "flight/hull.hpp"
 #include "flight/hull_manager.hpp"
+#include "flight/missile.hpp"
 
 namespace {
 
@@ -110,9 +111,30 @@ Cannon* PlaneBody::GetBackCannonAimingAtTarget(const Hull* /*h*/) const {
   return backCannons.empty() ? nullptr : backCannons.front().get();
 }
 
-bool PlaneBody::Shoot(eng::Vec3 /*aimPos*/) { return false; }
+bool PlaneBody::Shoot(eng::Vec3 aimPos, Hull* h) {
+  Cannon* gun = cannon.get();
+  if (!gun) return false;
+  if (h) gun->SetTarget(&h->transform());
+  return gun->Shoot(aimPos);
+}
 
-bool PlaneBody::ShootBackCannons(eng::Vec3 /*point*/) { return false; }
+bool PlaneBody::Shoot(eng::Vec3 aimPos) {
+  Cannon* gun = cannon.get();
+  return gun && gun->Shoot(aimPos);
+}
+
+bool PlaneBody::Shoot() {
+  Cannon* gun = cannon.get();
+  return gun && gun->Shoot();
+}
+
+bool PlaneBody::ShootBackCannons(eng::Vec3 point) {
+  // Every rear gun gets its chance, also after one has fired.
+  bool fired = false;
+  for (const auto& ref : backCannons)
+    if (Cannon* gun = ref.get()) fired = gun->ShootBack(point) || fired;
+  return fired;
+}
 
 // ---------------------------------------------------------------- upgrades
 
@@ -190,6 +212,9 @@ void PlaneBody::SetMinTrottle(float t) {
 void PlaneBody::SetHeading(float h) {
   if (!finiteInput(h, 0, "SetHeading")) return;
   heading = h;
+  // The object turns with it, so the first frame (which takes the heading from the object)
+  // keeps it.
+  transform().setLocalEulerAngles(eng::Vec3{pitch, heading, 0});
 }
 
 float PlaneBody::GetH() {
@@ -251,6 +276,9 @@ void PlaneBody::awake() {
 void PlaneBody::start() { startTask(startupTask(), "startup"); }
 
 eng::Task PlaneBody::startupTask() {
+  // A plane flies the way it was placed: a spawner turns the object, and the flight step
+  // writes the attitude from these numbers every frame.
+  heading = transform().localEulerAngles().y;
   if (missionOn) maxSpeed = eng::truncToInt(static_cast<float>(std::min(150, maxSpeed)) * 0.9f);
   eng::World* world = object().world();
   if (world) {
@@ -383,11 +411,18 @@ void PlaneBody::Bum(eng::Collider* collider) {
   if (eng::World* w = object().world()) w->destroy(&object());
 }
 
-void PlaneBody::ExplodeKamikaze(eng::Collider* /*collider*/) {
+void PlaneBody::ExplodeKamikaze(eng::Collider* collider) {
   Hull* h = hull.get();
   if (!h) return;
   // No damage reports for the own hull: the plane is spent, not shot down.
   h->HP = 0;
+  // The plane's charge goes off on what it struck; the projectile deals the damage and shows
+  // the explosion, so a kamikaze strike reads like any other hit.
+  if (Missile* m = MissileManager::Get(eMissile::bomb_kamikaze, h)) {
+    m->SetupBomb(transform().position(), eng::Quat::identity(), transform().forward() * speed, h->party, &object(),
+                 false);
+    m->Hit(collider);
+  }
 }
 
 ENG_REFLECT(PlaneBody) {

@@ -120,9 +120,13 @@ class PlaneBody : public eng::Component {
   // The first rear gun, or none.
   [[nodiscard]] Cannon* GetBackCannonAimingAtTarget(const Hull* h) const;
   // The main gun fires at a world point (y of -10 or less: along the muzzle); true when a shot
-  // left. Filled in when the weapons arrive.
+  // left, false also without a main gun.
   bool Shoot(eng::Vec3 aimPos);
-  // Every rear gun fires at a world point; true when one fired. Filled in with the weapons.
+  // As above, the shot homing on h when h is given (the gun keeps it for its next shot only).
+  bool Shoot(eng::Vec3 aimPos, Hull* h);
+  // The main gun fires along its muzzle.
+  bool Shoot();
+  // Every rear gun fires at a world point; true when one fired.
   bool ShootBackCannons(eng::Vec3 point);
   // At most two gun sounds start per plane and frame.
   [[nodiscard]] bool CanPlayCannonShoot() const { return cannonShootsThisStep < 2; }

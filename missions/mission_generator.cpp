@@ -24,7 +24,7 @@ void MissionGenerator::ResetTokens() {
 }
 
 void MissionGenerator::resetStatics() {
-  customMission = customMissionIsTest = ourBaseMission = false;
+  customMission = customMissionIsTest = ourBaseMission = missingEquipment = false;
   ResetTokens();
   campaignID = -1;
   missionID.clear();

@@ -50,12 +50,16 @@ class MissionGenerator : public eng::Component {
   static inline bool usePlane3 = false;
   static inline bool usePlane4 = false;
   static inline bool useKamikaze = false;
+  // The enemy nation lacks a unit that the mission being generated asks for.
+  static inline bool missingEquipment = false;
 
   // Resets the campaign progress: campaign 0 and six zero mission indices.
   static void Init();
   // The mission was settled: the current campaign's next mission comes up. A user mission
   // keeps its own bookkeeping, and an editor test flight changes nothing.
   static void MissionFinished();
+  // The equipment catalogue had no unit for an object of this mission: sets missingEquipment.
+  static void MissingObjectForMission() { missingEquipment = true; }
   // Disarms all seven mission tokens.
   static void ResetTokens();
   // True while the current mission defends the home base.

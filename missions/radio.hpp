@@ -5,6 +5,8 @@
 // arrives; until then every operation does nothing and the radio always counts as free.
 #pragma once
 
+#include <functional>
+
 // Message ids; the member name is the clip name. The numbers that open each section (1, 100, 200,
 // 300, 700, 800, 900) mark the section and have no clip, so they have no member either. Stored
 // and sent by number, so they never change.
@@ -85,8 +87,13 @@ class Radio {
  public:
   // Empties the queue and stops the clip playing.
   static void Stop() {}
+  // Told of every message queued through Message, before the radio itself would queue it (tests
+  // listen here; nothing else does yet). Tests clear it.
+  static inline std::function<void(eRadio)> messageListener;
   // Queues a message.
-  static void Message(eRadio /*t*/) {}
+  static void Message(eRadio t) {
+    if (messageListener) messageListener(t);
+  }
   // Queues a message only when nothing plays or waits.
   static void MessageIfFree(eRadio /*t*/) {}
   [[nodiscard]] static bool IsFree() { return true; }

@@ -193,6 +193,23 @@ bool PhysicsScene::sphereCast(const Vec3& origin, float radius, const Vec3& dire
   return true;
 }
 
+void PhysicsScene::sphereCastAll(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                                 LayerMask mask, std::vector<RaycastHit>& out) const {
+  float reach = maxDistance;  // never lowered: every collider along the sweep counts
+  const Vec3 grow{radius, radius, radius};
+  auto leaf = [&](std::uint32_t first, std::uint32_t count) {
+    for (std::uint32_t s = first; s < first + count; ++s) {
+      const Collider& c = *entries_[tree_.order()[s]].collider;
+      if (!accepts(c, mask)) continue;
+      ShapeHit h;
+      if (c.sweepShape(origin, radius, direction, maxDistance, h)) out.push_back(toRaycastHit(h, c));
+    }
+  };
+  tree_.traverseRay(origin, direction, grow, reach, leaf);
+  auto nearer = [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; };
+  std::stable_sort(out.begin(), out.end(), nearer);
+}
+
 void PhysicsScene::overlapSphere(const Vec3& center, float radius, LayerMask mask,
                                  std::vector<Ref<Collider>>& out) const {
   const Vec3 r{radius, radius, radius};
@@ -250,6 +267,17 @@ bool Physics::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDis
     return false;
   PhysicsScene* s = syncedScene();
   return s && s->sphereCast(origin, radius, d, maxDistance, mask, hit);
+}
+
+std::vector<RaycastHit> Physics::sphereCastAll(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                               LayerMask mask) {
+  std::vector<RaycastHit> out;
+  Vec3 d;
+  if (!finite(origin) || !unitDirection(direction, d) || !validDistance(maxDistance) || !(radius >= 0.0f) ||
+      !std::isfinite(radius))
+    return out;
+  if (PhysicsScene* s = syncedScene()) s->sphereCastAll(origin, radius, d, maxDistance, mask, out);
+  return out;
 }
 
 int Physics::overlapSphere(Vec3 center, float radius, LayerMask mask, std::vector<Ref<Collider>>& out) {

@@ -61,6 +61,10 @@ class Physics {
   // point lies on the collider's surface; normal points from it toward the centre.
   [[nodiscard]] static bool sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, LayerMask mask,
                                        RaycastHit* hit = nullptr);
+  // Every collider the swept sphere touches, nearest first, one hit per collider (its first
+  // contact), with the same rules as sphereCast.
+  [[nodiscard]] static std::vector<RaycastHit> sphereCastAll(Vec3 origin, float radius, Vec3 direction,
+                                                             float maxDistance, LayerMask mask);
   // Replaces the contents of `out` with every collider touching the sphere (surface contact
   // counts), in no particular order; returns how many.
   static int overlapSphere(Vec3 center, float radius, LayerMask mask, std::vector<Ref<Collider>>& out);

@@ -36,6 +36,8 @@ class PhysicsScene {
                   std::vector<RaycastHit>& out) const;
   [[nodiscard]] bool sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
                                 LayerMask mask, RaycastHit* hit) const;
+  void sphereCastAll(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, LayerMask mask,
+                     std::vector<RaycastHit>& out) const;
   void overlapSphere(const Vec3& center, float radius, LayerMask mask, std::vector<Ref<Collider>>& out) const;
 
   [[nodiscard]] std::size_t size() const { return entries_.size(); }

@@ -308,7 +308,8 @@ TEST_F(FlightModelTest, FirstMissionEnemiesTurnAtHalfRate) {
 TEST_F(FlightModelTest, ContactsOfThePlayersTeam) {
   // An enemy plane's volume 60 m ahead on the "Hull" layer, and a pass-through volume before it.
   eng::SceneObject& enemy = box(eng::kLayerHull, {0, 300, 60}, {10, 10, 4}, "enemyPlane");
-  enemy.addComponent<Hull>()->hullType = eHull::plane;
+  Hull* enemyHull = enemy.addComponent<Hull>();
+  enemyHull->hullType = eHull::plane;
   box(9, {0, 300, 30}, {10, 10, 4}, "noContact");
   std::vector<Hull*> reported;
   Hull::enemyDestroyedListeners.push_back([&](Hull& h, bool) { reported.push_back(&h); });
@@ -339,7 +340,8 @@ TEST_F(FlightModelTest, ContactsOfThePlayersTeam) {
   // The detonation and the removal fall in one frame, so the removal is what can be watched.
   EXPECT_TRUE(e.stepUntil([&] { return !ref; }, 60)) << "a kamikaze detonates on the enemy volume and is removed";
   EXPECT_EQ(effects.size(), effectsBefore) << "spent, not crashed: no crash explosion";
-  EXPECT_TRUE(reported.empty()) << "no loss reports for own planes";
+  // The charge destroys the enemy it struck; the kamikaze itself, spent, reports nothing.
+  EXPECT_EQ(reported, (std::vector<Hull*>{enemyHull})) << "no loss reports for own planes";
 }
 
 TEST_F(FlightModelTest, CrashShowsTheRightExplosion) {

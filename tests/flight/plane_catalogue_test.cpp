@@ -183,6 +183,9 @@ void checkNamedPlane(eng::Resources& resources, const std::multimap<std::string,
   int rotors = 0, discs = 0;
   for (const auto* mf : filters) {
     const std::string part = mf->name();
+    // The guns' muzzle flashes are quads of the template, not parts of the model.
+    if (mf->object().getComponentInParent<Cannon>(true) || mf->object().getComponentInParent<Cannon20mm>(true))
+      continue;
     SCOPED_TRACE(part);
     ASSERT_TRUE(mf->mesh);
     EXPECT_GT(mf->mesh->vertexCount(), 0);

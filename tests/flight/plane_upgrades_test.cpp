@@ -19,6 +19,7 @@ namespace {
 class PlaneUpgradesTest : public FlightTest {
  protected:
   PlaneUpgradesTest() {
+    Player::finishedMissions = 1;  // a first career carries no 20 mm rounds at all
     e.resources().registerMemory("Planes/UpgradeTest.tpl.json", R"({"objects":[
       {"id":1,"name":"UpgradeTest","layer":"Hull","components":[
         {"type":"PlaneBody","maxSpeed_kmh":180,"climbing_ms":5,"turnSpeed":4,"overdrive":4,

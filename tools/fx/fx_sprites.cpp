@@ -2,9 +2,10 @@
 //
 // Particle sprites are white shapes in the alpha channel (soft puffs, a fire blob, a spark, a
 // flash, a splash and a dust clump); the particle systems tint them with their colours, so one
-// sprite serves smoke of every shade and fire of every size. The fire, spark and flash sprites
-// also carry their shape in the colour channels, so they fade the same way whether the material
-// blends by alpha or adds. The sight marks are white line drawings: the forward and rear ring,
+// sprite serves smoke of every shade and fire of every size. The guns' muzzle flash is one more
+// such sprite, drawn on crossed quads instead of particles. The fire, spark and both flash
+// sprites also carry their shape in the colour channels, so they fade the same way whether the
+// material blends by alpha or adds. The sight marks are white line drawings: the forward and rear ring,
 // the bomb cross and the dive brackets. Everything depends only on fixed seeds, so every run
 // writes the same files into <output>/FX/Sprites and <output>/UI/Crosshair, where the materials
 // under content/FX/Materials and content/UI/Crosshair find them.
@@ -166,6 +167,23 @@ Image flash() {
   return img;
 }
 
+Image muzzleFlash() {
+  Image img(64);
+  // A gun's flame seen from the side: a hot core drawn out along the barrel (u) into ragged
+  // tongues, narrow across it (v). The ends fade to black, so the crossed quads that carry it
+  // show no edge from any side.
+  img.shade([](float u, float v) {
+    const float along = std::fabs(u);
+    const float n = fbm(u * 4.0f + 3.0f, v * 2.0f + 1.0f, 67);
+    const float half = 0.42f * std::pow(std::max(0.0f, 1.0f - along), 1.4f) * (0.75f + 0.5f * n);
+    const float body = 1.0f - smoothstep(half * 0.4f, half + 0.02f, std::fabs(v));
+    const float core = std::exp(-(u * u * 6.0f + v * v * 40.0f));
+    const float a = std::min(1.0f, body * (0.55f + 0.45f * n) * (1.0f - smoothstep(0.7f, 1.0f, along)) + core);
+    return std::pair{a, a};
+  });
+  return img;
+}
+
 Image splash() {
   Image img(64);
   // Spray: a white cloud broken into droplets, denser toward the bottom where the column stands.
@@ -264,6 +282,7 @@ int main(int argc, char** argv) {
   save(spark(), sprites, "Spark");
   save(flash(), sprites, "Flash");
   save(splash(), sprites, "Splash");
+  save(muzzleFlash(), sprites, "MuzzleFlash");
   save(forwardMark(), marks, "Forward");
   save(bombMark(), marks, "Bomb");
   save(diveMark(), marks, "Dive");

@@ -113,12 +113,13 @@ TEST_F(SceneSwitch, UnknownScenesAreRefused) {
 
 // The mission-start style of ordering: something becomes true in frame F, and work is then
 // spread over F+1, F+2 and F+3 by one-frame waits; a poll waits 5 s and then every 2.1 s.
-class Squadron : public Component {
-  ENG_COMPONENT(Squadron, Component)
+// Named apart from the game's own squadron: component type names are one registry.
+class SquadronLike : public Component {
+  ENG_COMPONENT(SquadronLike, Component)
   std::int64_t startedSquadron = -1;
   void StartSquadron() { startedSquadron = Time::frameCount(); }
 };
-ENG_REFLECT(Squadron) { t.message("StartSquadron", &Squadron::StartSquadron); }
+ENG_REFLECT(SquadronLike) { t.message("StartSquadron", &SquadronLike::StartSquadron); }
 
 class MissionLike : public Component {
   ENG_COMPONENT(MissionLike, Component)
@@ -152,7 +153,7 @@ TEST(SceneOrdering, OneFrameStepsAndTimedPolls) {
   MissionLike::recordReady = false;
   auto* m = SceneObject::create("Mission")->addComponent<MissionLike>();
   SceneObject* sq = SceneObject::create("Squadron");
-  auto* s = sq->addComponent<Squadron>();
+  auto* s = sq->addComponent<SquadronLike>();
   m->squadron = sq;
   e.stepFrames(5);
   MissionLike::recordReady = true;  // becomes true before frame 6

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/time.hpp"
 #include "engine/math/mathf.hpp"
@@ -110,23 +111,28 @@ void ParticleSystem::simulate(float dt) {
   // Living particles first, so those born this step start at age zero. The box of the
   // survivors is gathered on the way.
   const Vec3 g = simulateInWorldSpace ? gravity : transform().inverseTransformDirection(gravity);
-  Extent e{};
-  bool any = false;
-  for (Particle& p : particles_) {
+  const Vec3 gdt = g * dt;
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  Extent e{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}, 0.0f};
+  // One pass: the dead are dropped by moving each survivor down over them, in order.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < particles_.size(); ++i) {
+    Particle& p = particles_[i];
     p.remainingLifetime -= dt;
-    p.velocity += g * dt;
+    if (p.remainingLifetime <= 0.0f) continue;
+    p.velocity += gdt;
     p.position += p.velocity * dt;
     const float age = clamp01(1.0f - p.remainingLifetime / std::max(1e-4f, p.startLifetime));
     p.color = p.startColor * Color::lerp(Color::white(), endColor, age);
     p.size = p.startSize * lerp(1.0f, endSize, age);
-    if (p.remainingLifetime <= 0.0f) continue;
-    if (!any) e.lo = e.hi = p.position;
-    any = true;
     e.lo = Vec3::min(e.lo, p.position);
     e.hi = Vec3::max(e.hi, p.position);
     e.maxSize = std::max(e.maxSize, std::fabs(p.size));
+    if (kept != i) particles_[kept] = p;
+    ++kept;
   }
-  std::erase_if(particles_, [](const Particle& p) { return p.remainingLifetime <= 0.0f; });
+  particles_.resize(kept);
+  if (kept == 0) e = Extent{};
   extent_ = e;
   boxDirty_ = false;
 

@@ -576,8 +576,9 @@ TEST_F(MissileTest, AllShippedTemplatesLoadWithSaneValues) {
       EXPECT_TRUE(tracer->r);
     }
     if (gun) {
-      EXPECT_GE(m.damage, 10.0f);
-      EXPECT_LE(m.damage, 25.0f);
+      // A fighter of about 550 hit points goes down after some ten bursts of a pair of guns.
+      EXPECT_GE(m.damage, 25.0f);
+      EXPECT_LE(m.damage, 65.0f);
       EXPECT_EQ(m.hitRange, 0.0f);
       int want = 2;
       if (kind == eMissile::gun_single) want = 1;
@@ -587,7 +588,7 @@ TEST_F(MissileTest, AllShippedTemplatesLoadWithSaneValues) {
       EXPECT_EQ(m.bullets, want);
     }
     if (cannon) {
-      EXPECT_GT(m.damage, 25.0f) << "heavier strikes than a gun";
+      EXPECT_GT(m.damage, 65.0f) << "heavier strikes than any gun";
       EXPECT_LE(m.bullets, 4);
       EXPECT_LE(m.hitRange, 6.0f);
     }

@@ -2,7 +2,43 @@
 
 #include <cstddef>
 
+#include "core/player.hpp"
 #include "engine/math/mathf.hpp"
+#include "engine/res/resources.hpp"
+#include "engine/res/template.hpp"
+#include "missions/location.hpp"
+#include "missions/mission_template.hpp"
+
+namespace {
+
+// Calls f for every task template of the current mission, in order; nothing without a template.
+template <class F>
+void forEachTaskTemplate(F&& f) {
+  const MissionTemplate* m = MissionGenerator::missionT.get();
+  if (!m) return;
+  for (int i = 0, n = m->GetTasksNum(); i < n; ++i)
+    if (const TaskTemplate* t = m->GetTaskTemplate(i)) f(*t);
+}
+
+bool anyTaskKind(bool (*fits)(eqType)) {
+  bool any = false;
+  forEachTaskTemplate([&](const TaskTemplate& t) { any = any || fits(t.eType); });
+  return any;
+}
+
+// The party the objectives of the fitting kinds give: protect is a friend, destroy an enemy,
+// the last such objective wins.
+eParty partyOf(bool (*fits)(eqType)) {
+  eParty party = eParty::none;
+  forEachTaskTemplate([&](const TaskTemplate& t) {
+    if (!fits(t.eType)) return;
+    if (t.side == eTask::protectFriend) party = eParty::friend_;
+    if (t.side == eTask::destroyEnemy) party = eParty::enemy;
+  });
+  return party;
+}
+
+}  // namespace
 
 void MissionGenerator::Init() {
   campaignID = 0;
@@ -23,8 +59,90 @@ void MissionGenerator::ResetTokens() {
   useKamikaze = false;
 }
 
+bool MissionGenerator::IsOurBaseMission() {
+  if (customMission) return false;
+  if (!missionT) return ourBaseMission;
+  return anyTaskKind([](eqType k) { return k == eqType::ourBase; });
+}
+
+bool MissionGenerator::IsTown() {
+  return anyTaskKind([](eqType k) {
+    const int i = static_cast<int>(k);
+    return (i >= 102 && i <= 105) || k == eqType::townAA;
+  });
+}
+
+eqType MissionGenerator::GetTownType() {
+  eqType kind = eqType::_____PLANES__;
+  forEachTaskTemplate([&](const TaskTemplate& t) {
+    if (IsTownEqType(t.eType)) kind = t.eType;
+  });
+  return kind;
+}
+
+eParty MissionGenerator::GetTownParty() { return partyOf(&MissionGenerator::IsTownEqType); }
+
+eParty MissionGenerator::GetTownBridgeParty() {
+  const eParty town = GetTownParty();
+  if (town != eParty::none) return town;
+  // Town vehicles take the side of what runs through the town; a tanks convoy is no supply line.
+  return partyOf([](eqType k) {
+    const int i = static_cast<int>(k);
+    return k == eqType::convoyAmmo || k == eqType::convoyFuel || (i >= 51 && i <= 54) || k == eqType::bridge;
+  });
+}
+
+int MissionGenerator::GetColorSetup() { return nightMission ? 9 : GetColorSetup(static_cast<int>(areaType)); }
+
+std::shared_ptr<eng::Template> MissionGenerator::GetForestTemplate() {
+  if (!forestTemplate) {
+    const std::string path = "MISSIONS/" + std::string(forestP[climateIndex(areaType)]);
+    auto t = eng::Resources::current().load<eng::Template>(path);
+    // A scene file under that name is no object template: it cannot be placed as a forest.
+    if (t && !t->isScene() && !t->roots().empty()) forestTemplate = std::move(t);
+  }
+  return forestTemplate;
+}
+
+std::shared_ptr<eng::Template> MissionGenerator::GetBridgeTemplate() {
+  return eng::Resources::current().load<eng::Template>(BridgeTemplatePath());
+}
+
+bool MissionGenerator::IsTaskValidInLocation(eqType t, const Location& l) {
+  switch (eqTypeRow(t).needs) {
+    case eLocationNeed::always: return true;
+    case eLocationNeed::tanks: return l.tanks;
+    case eLocationNeed::road: return l.road;
+    case eLocationNeed::boats: return l.boats;
+    case eLocationNeed::ships: return l.ships;
+    case eLocationNeed::bridge: return l.bridge;
+    case eLocationNeed::town: return l.town;
+    case eLocationNeed::never: return false;
+  }
+  return false;
+}
+
+bool MissionGenerator::IsTaskValidInNation(eqType t, eTask side, eNation n) {
+  return t != eqType::zeppelin || IsZeppelinsValidInNation(side, n);
+}
+
+bool MissionGenerator::IsZeppelinsValidInNation(eTask side, eNation n) {
+  const bool asEnemy = side == eTask::ignoreEnemy || side == eTask::destroyEnemy;
+  const bool asFriend = side == eTask::protectFriend || side == eTask::ignoreFriend;
+  return (asEnemy && (n == eNation::en || n == eNation::rus)) || (asFriend && n == eNation::ger);
+}
+
 void MissionGenerator::resetStatics() {
   customMission = customMissionIsTest = ourBaseMission = missingEquipment = false;
+  missionT = nullptr;
+  tasks.clear();
+  locationID = 1;
+  hType = eTerrainH::mountains;
+  weather = eWeather::morning;
+  nightMission = train = false;
+  forestTemplate.reset();
+  doubledRewardByVideo = true;
+  townAADeleteMul = -1;
   ResetTokens();
   campaignID = -1;
   missionID.clear();

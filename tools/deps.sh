@@ -9,6 +9,8 @@ PACKAGES=(
   # engine: window, input, GL loader, fonts, images, audio, models
   libsdl2-dev libepoxy-dev libfreetype-dev fonts-dejavu-core libstb-dev
   libopenal-dev libtinygltf-dev
+  # build-time content: the speech synthesiser that reads the radio clips
+  espeak-ng
   # software GL for headless runs
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgl-dev libgles-dev xvfb xauth
   # data, text, web, crypto, storage

@@ -13,6 +13,7 @@
 #include "core_fixture.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/audio/null_audio_backend.hpp"
+#include "engine/audio/sound_files.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/world.hpp"
 #include "screens/fade.hpp"
@@ -21,21 +22,8 @@ namespace {
 
 // A valid mono WAV of silence, `seconds` long at 2000 Hz (small, yet long enough for songs).
 std::string silentWav(double seconds) {
-  const auto bytes = static_cast<std::uint32_t>(seconds * 2000) * 2;
-  auto put32 = [](std::string& s, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) s += static_cast<char>((v >> (8 * k)) & 0xFF);
-  };
-  std::string out = "RIFF";
-  put32(out, 36 + bytes);
-  out += "WAVEfmt ";
-  put32(out, 16);
-  out += std::string("\x01\x00\x01\x00", 4);
-  put32(out, 2000);
-  put32(out, 4000);
-  out += std::string("\x02\x00\x10\x00", 4);
-  out += "data";
-  put32(out, bytes);
-  return out + std::string(bytes, '\0');
+  const auto bytes = static_cast<std::size_t>(static_cast<std::uint32_t>(seconds * 2000) * 2);
+  return audiotest::makeWav(std::string(bytes, '\0'), {.frequency = 2000});
 }
 
 std::string musicScene(const std::string& kind, int playTime = 180) {

@@ -16,7 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "tools/common/glb_file.hpp"
 
 namespace {
 
@@ -294,23 +297,8 @@ std::vector<Node> layout(const PlaneSpec& p) {
 
 // ---- binary glTF writing ----
 
-struct Bin {
-  std::vector<std::uint8_t> bytes;
-  void align() {
-    while (bytes.size() % 4) bytes.push_back(0);
-  }
-  template <class T>
-  void put(const T& v) {
-    const auto* b = reinterpret_cast<const std::uint8_t*>(&v);
-    bytes.insert(bytes.end(), b, b + sizeof(T));
-  }
-};
-
-std::string num(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", static_cast<double>(v));
-  return buf;
-}
+using tools::Bin;
+using tools::num;
 
 std::string escape(const std::string& s) {
   std::string out;
@@ -426,20 +414,7 @@ std::vector<std::uint8_t> buildGlb(const std::vector<Node>& nodes) {
       roots + "]}],\"nodes\":[" + nodesJson + "],\"meshes\":[" + meshesJson + "],\"materials\":[" + materials +
       "],\"accessors\":[" + accessorsJson + "],\"bufferViews\":[" + viewsJson +
       "],\"buffers\":[{\"byteLength\":" + std::to_string(bin.bytes.size()) + "}]}";
-  while (json.size() % 4) json += ' ';
-
-  Bin out;
-  const auto total = static_cast<std::uint32_t>(12 + 8 + json.size() + 8 + bin.bytes.size());
-  out.put(std::uint32_t{0x46546C67});
-  out.put(std::uint32_t{2});
-  out.put(total);
-  out.put(static_cast<std::uint32_t>(json.size()));
-  out.put(std::uint32_t{0x4E4F534A});
-  out.bytes.insert(out.bytes.end(), json.begin(), json.end());
-  out.put(static_cast<std::uint32_t>(bin.bytes.size()));
-  out.put(std::uint32_t{0x004E4942});
-  out.bytes.insert(out.bytes.end(), bin.bytes.begin(), bin.bytes.end());
-  return out.bytes;
+  return tools::glbContainer(std::move(json), bin);
 }
 
 }  // namespace

@@ -30,9 +30,13 @@
 #include <thread>
 #include <vector>
 
+#include "tools/common/wav_file.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+using tools::Noise;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -43,19 +47,6 @@ struct Job {
   int version = 1;          // 1-based
   std::string text;
   fs::path out;
-};
-
-// A small linear congruential generator: the same seed gives the same hiss on every machine.
-class Noise {
- public:
-  explicit Noise(std::uint32_t seed) : state_(seed) {}
-  double next() {
-    state_ = state_ * 1664525u + 1013904223u;
-    return static_cast<double>(state_ >> 8) / static_cast<double>(1u << 24) * 2.0 - 1.0;
-  }
-
- private:
-  std::uint32_t state_;
 };
 
 std::uint32_t fnv1a(const std::string& s) {
@@ -142,28 +133,8 @@ bool readWav(const fs::path& file, std::vector<double>& samples, int& rate) {
   return false;
 }
 
-void putLe(std::string& b, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xffu));
-}
-
 bool writeWav(const fs::path& file, const std::vector<std::int16_t>& pcm, int rate) {
-  std::string b = "RIFF";
-  const auto dataBytes = static_cast<std::uint32_t>(pcm.size() * 2);
-  putLe(b, 36 + dataBytes, 4);
-  b += "WAVEfmt ";
-  putLe(b, 16, 4);
-  putLe(b, 1, 2);
-  putLe(b, 1, 2);
-  putLe(b, static_cast<std::uint32_t>(rate), 4);
-  putLe(b, static_cast<std::uint32_t>(rate) * 2, 4);
-  putLe(b, 2, 2);
-  putLe(b, 16, 2);
-  b += "data";
-  putLe(b, dataBytes, 4);
-  for (const std::int16_t s : pcm) putLe(b, static_cast<std::uint16_t>(s), 2);
-  std::ofstream out(file, std::ios::binary);
-  out.write(b.data(), static_cast<std::streamsize>(b.size()));
-  return static_cast<bool>(out);
+  return tools::writeFileBytes(file, tools::wavBytes(pcm, rate, {}), "aerodrome-radio");
 }
 
 // Speech to radio: hiss under the voice, the band of a field telephone, soft clipping, a key

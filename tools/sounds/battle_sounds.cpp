@@ -18,23 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/wav_file.hpp"
+
 namespace {
+
+using tools::Noise;
 
 constexpr int kRate = 22050;
 constexpr double kPi = 3.14159265358979323846;
-
-// A small linear congruential generator: the same seed gives the same noise on every machine.
-class Noise {
- public:
-  explicit Noise(std::uint32_t seed) : state_(seed) {}
-  double next() {
-    state_ = state_ * 1664525u + 1013904223u;
-    return static_cast<double>(state_ >> 8) / static_cast<double>(1u << 24) * 2.0 - 1.0;
-  }
-
- private:
-  std::uint32_t state_;
-};
 
 // A second-order filter (the usual audio-cookbook low-pass and band-pass), recomputed when the
 // cutoff moves so a burst can open or close while it sounds.
@@ -266,55 +257,12 @@ std::vector<Recipe> recipes() {
 
 // ---- WAV writing ----
 
-void put32(std::string& out, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) out += static_cast<char>((v >> (8 * k)) & 0xFF);
-}
-void put16(std::string& out, std::uint16_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>(v >> 8);
-}
-
 std::string wavBytes(const std::vector<std::int16_t>& pcm) {
-  std::string isft = std::string("aerodrome-battle-sounds (tools/sounds)") + '\0';
-  if (isft.size() % 2) isft += '\0';
-  std::string info = "INFO";
-  info += "ISFT";
-  put32(info, static_cast<std::uint32_t>(isft.size()));
-  info += isft;
-
-  std::string data;
-  data.reserve(pcm.size() * 2);
-  for (std::int16_t s : pcm) put16(data, static_cast<std::uint16_t>(s));
-
-  std::string out = "RIFF";
-  put32(out, static_cast<std::uint32_t>(4 + (8 + 16) + (8 + info.size()) + (8 + data.size())));
-  out += "WAVE";
-  out += "fmt ";
-  put32(out, 16);
-  put16(out, 1);  // PCM
-  put16(out, 1);  // mono
-  put32(out, kRate);
-  put32(out, kRate * 2);
-  put16(out, 2);
-  put16(out, 16);
-  out += "LIST";
-  put32(out, static_cast<std::uint32_t>(info.size()));
-  out += info;
-  out += "data";
-  put32(out, static_cast<std::uint32_t>(data.size()));
-  out += data;
-  return out;
+  return tools::wavBytes(pcm, kRate, "aerodrome-battle-sounds (tools/sounds)");
 }
 
 bool writeFile(const std::filesystem::path& target, const std::string& bytes) {
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "aerodrome-battle-sounds: cannot write %s\n", target.string().c_str());
-    return false;
-  }
-  return true;
+  return tools::writeFileBytes(target, bytes, "aerodrome-battle-sounds");
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/wav_file.hpp"
+
 namespace {
 
 constexpr int kRate = 22050;
@@ -95,67 +97,18 @@ std::vector<std::int16_t> renderRattle(int shots, double period) {
   return pcm;
 }
 
-void put32(std::string& out, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) out += static_cast<char>((v >> (8 * k)) & 0xFF);
-}
-void put16(std::string& out, std::uint16_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>(v >> 8);
-}
-
-std::string wavBytes(const std::vector<std::int16_t>& pcm) {
-  std::string info = "INFO";
-  const std::string software = "aerodrome-sounds (tools/sounds)";
-  std::string isft = software + '\0';
-  if (isft.size() % 2) isft += '\0';
-  info += "ISFT";
-  put32(info, static_cast<std::uint32_t>(isft.size()));
-  info += isft;
-
-  std::string data;
-  for (std::int16_t s : pcm) put16(data, static_cast<std::uint16_t>(s));
-
-  std::string out = "RIFF";
-  put32(out, static_cast<std::uint32_t>(4 + (8 + 16) + (8 + info.size()) + (8 + data.size())));
-  out += "WAVE";
-  out += "fmt ";
-  put32(out, 16);
-  put16(out, 1);  // PCM
-  put16(out, 1);  // mono
-  put32(out, kRate);
-  put32(out, kRate * 2);
-  put16(out, 2);
-  put16(out, 16);
-  out += "LIST";
-  put32(out, static_cast<std::uint32_t>(info.size()));
-  out += info;
-  out += "data";
-  put32(out, static_cast<std::uint32_t>(data.size()));
-  out += data;
-  return out;
-}
-
 struct Sound {
   const char* file;
   std::vector<Tone> tones;
   double seconds;
 };
 
+std::string wavBytes(const std::vector<std::int16_t>& pcm) {
+  return tools::wavBytes(pcm, kRate, "aerodrome-sounds (tools/sounds)");
+}
+
 bool writeFile(const std::filesystem::path& target, const std::string& bytes) {
-  std::error_code ec;
-  std::filesystem::create_directories(target.parent_path(), ec);
-  if (ec) {
-    std::fprintf(stderr, "aerodrome-sounds: cannot create %s: %s\n", target.parent_path().string().c_str(),
-                 ec.message().c_str());
-    return false;
-  }
-  std::ofstream f(target, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!f) {
-    std::fprintf(stderr, "aerodrome-sounds: cannot write %s\n", target.string().c_str());
-    return false;
-  }
-  return true;
+  return tools::writeFileBytes(target, bytes, "aerodrome-sounds");
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -30,6 +32,7 @@
 #include "engine/math/random.hpp"
 #include "engine/render/graphics.hpp"
 #include "engine/render/render_backend.hpp"
+#include "missions/mission_record_file.hpp"
 
 namespace {
 
@@ -99,6 +102,10 @@ static int runGame(int argc, char** argv) {
       ->check(CLI::IsMember({"phone", "desktop"}));
   std::vector<std::string> printCareer;
   app.add_option("--print-career", printCareer, "Print a new career of <nation> <mode> as text and exit")->expected(2);
+  std::string missionRecord;
+  app.add_option("--mission-record", missionRecord,
+                 "Fly the mission of this JSON record (its career, objectives and squadrons); templates are found "
+                 "in the file's folder first");
   std::string seedText;
   app.add_option("--seed", seedText,
                  "Start the random generator from this whole number (0 to 4294967295); with --fixed-step the run "
@@ -133,7 +140,23 @@ static int runGame(int argc, char** argv) {
   // Must be set before the video system starts; an explicit choice in the environment wins.
   if (offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
+  // The record is read whole before anything starts, so a refused file changes nothing.
+  std::optional<MissionRecordFile> record;
+  if (!missionRecord.empty()) {
+    std::ifstream in(missionRecord, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::string> problems;
+    record = in ? ReadMissionRecord(text, problems) : std::nullopt;
+    if (!in) problems.push_back("the file cannot be read");
+    if (!record) {
+      for (const std::string& p : problems) eng::log::error("--mission-record {}: {}", missionRecord, p);
+      return EXIT_FAILURE;
+    }
+    scene = "mission";
+  }
+
   eng::EngineConfig config;
+  if (record) config.contentRoots.push_back(std::filesystem::absolute(missionRecord).parent_path());
   for (auto& c : extraContent) config.contentRoots.emplace_back(c);
   for (auto& c : eng::defaultContentRoots()) config.contentRoots.push_back(c);
   config.firstScene = scene;
@@ -171,6 +194,13 @@ static int runGame(int argc, char** argv) {
     // A dump left from an earlier run must not pass for this run's.
     std::error_code ec;
     std::filesystem::remove(dumpTree, ec);
+  }
+  if (record) {
+    std::vector<std::string> problems;
+    if (!ApplyMissionRecord(*record, problems)) {
+      for (const std::string& p : problems) eng::log::error("--mission-record {}: {}", missionRecord, p);
+      return EXIT_FAILURE;
+    }
   }
   if (!engine.start()) return EXIT_FAILURE;
   if (prefsCheck) SaveWrapper::RunCheck();

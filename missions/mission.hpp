@@ -1,14 +1,136 @@
-// Mission: the controller of a mission scene (spawns, objectives, success and failure).
+// Mission: the controller of the mission scene. It places the location template of the current
+// mission, spawns the player's planes into the flight controls, starts the generated squadrons,
+// polls the objectives and ends the flight in failure or success; on the player's claim it pays
+// the reward into the career in a fixed order.
 //
-// Only what the player controls call exists so far, and it does nothing: the failure sequence
-// (PrepareGameOver, then GameOver, which shows the reason and the failure screen) is filled in
-// when the mission runtime arrives.
+// Start-up (frame F is the first frame in which the record holds a location template):
+//   at once `on` is set; at F the template is placed at the origin, the effect pool and sounds
+//   are prepared, the tasks are taken from the record, the player-plane spawn task starts and the
+//   bridges learn their party; at F + 1 the player takes the first plane; at F + 2 the squadrons
+//   start; at F + 3 the objective poll starts: it waits 5 s and then checks every 2.1 s, so the
+//   first check comes 7.1 s after it began. Every check logs
+//   "Objective check at <t> s: <none|completed|failed>".
+//
+// The ends log "Mission end: success" or "Mission end: failure: <reason>". EndMission and
+// ClaimMissionReward act once per mission: a second click on the claim button, or a late timer,
+// pays nothing twice.
 #pragma once
 
-class Mission {
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/math/vec.hpp"
+#include "engine/scene/reflect.hpp"
+#include "missions/current_mission.hpp"
+
+namespace eng {
+class TextMesh;
+}
+class PlayerPlane;
+
+class Mission : public eng::Component {
+  ENG_COMPONENT(Mission, eng::Component)
  public:
-  // Freezes the objectives and lets the failure screen get ready.
-  static void PrepareGameOver() {}
-  // Ends the mission as failed ("tFailReason_PlaneDestroyed" for a lost plane).
-  static void GameOver() {}
+  // Planes of the player sit in slots 100 m apart, climbing 20 m a slot, at this height.
+  static constexpr float kSlotHeight = 520;
+  static constexpr float kSoloFallbackHeight = 500;
+
+  // ---- set in the scene ----
+  eng::Ref<eng::TextMesh> failText;
+  eng::Ref<eng::SceneObject> failButton;      // opens the failure window on "Click"
+  eng::Ref<eng::SceneObject> completeButton;  // opens the success window on "Click"
+  eng::Ref<eng::SceneObject> questionButton;  // opens the question window on "Click"
+  eng::Ref<eng::TextMesh> questionText;
+  std::vector<eng::Ref<eng::TextMesh>> reward;  // reward lines of the success window
+  eng::Ref<eng::SceneObject> hiddenUIWindow;    // the hide-interface overlay
+
+  // ---- mission state ----
+  bool primaryCompleted = false;
+  bool solo = false;  // the player flew alone
+  int killsCount = 0;
+  bool stopObjectives = false;  // the objectives panel stops updating
+  int playerPlanesCount = 0;
+  std::string reason;  // the failure reason
+
+  // ---- static state ----
+  static inline bool on = false;  // a mission is running
+  static inline eng::Ref<Mission> instance;
+  static inline bool gameOver = false;            // the flown plane was lost
+  static inline bool secondaryCompleted = false;  // every enemy was destroyed
+
+  // The objectives being polled: the record's tasks.
+  [[nodiscard]] static std::span<Task> tasks();
+
+  // ---- entry points of the flight controls (act on the instance, nothing without one) ----
+  static void PrepareGameOver();
+  static void GameOver();
+
+  // killsCount + 1 when a mission instance exists (an enemy destroyed by the player's shot).
+  static void IncreaseKillCount();
+  // killsCount of the instance, 0 without one.
+  [[nodiscard]] static int GetKillsCount();
+  // Objects left over all destroyEnemy tasks (saturating).
+  [[nodiscard]] static int GetTargetsCount();
+
+  // The verdict over all tasks; a failure sets reason.
+  eTaskResult Evaluate();
+  // The player chose to go on after the primary objectives: the secondary phase starts.
+  void ContinueMission();
+  // Success: fills the success window and opens it. Once per mission; nothing during a scene load.
+  void EndMission();
+  // Pays the career in order (see the .cpp). Once per mission.
+  void ClaimMissionReward();
+  void OnSkipTutorial();
+  void OnSpawnLateBomberAssist() { solo = false; }
+  void CancelHiddenUiMode();
+  static void Condition_IsCommunityMode(bool& result);
+  static void Condition_IsNotCommunityMode(bool& result);
+
+  // ---- spawns ----
+  // The player's planes: slots, tokens, kamikaze planes (see the .cpp for the layout).
+  eng::Task SpawnPlayerPlanes();
+  // One owned plane at pos; none when its id is not a plane of the catalogue.
+  eng::SceneObject* SpawnPlayerPlane(PlayerPlane& pp, eng::Vec3 pos);
+  // Token plane t (0 to 3, 47 for the kamikaze plane) at pos.
+  eng::SceneObject* SpawnPlayerTokenPlane(int t, eng::Vec3 pos);
+  // The weather's heading and x shift for spawns from 3 finished missions on; none before.
+  struct SpawnShift {
+    float heading = 0;
+    float dx = 0;
+  };
+  [[nodiscard]] static std::optional<SpawnShift> WeatherShift(bool token);
+  // Sets the bridges' party and objective flag from the bridge tasks.
+  static void SetBridgeParty();
+
+  // Whether the reward was claimed and the success window opened (tests and log checks).
+  [[nodiscard]] bool rewardClaimed() const { return rewardClaimed_; }
+  [[nodiscard]] bool ended() const { return ended_; }
+  [[nodiscard]] bool objectivesShown() const { return objectivesShown_; }
+
+  void awake() override;
+  void start() override;
+  void onDestroy() override;
+
+  // Back to the program-start values (tests).
+  static void resetStatics();
+
+ private:
+  eng::Task startUp();
+  eng::Task objectivePoll();
+  eng::Task soloDecision();
+  eng::Task missionFailed();
+  eng::Task primaryCompletedTask();
+  eng::Task secondaryPoll();
+  // The objectives panel is drawn by its own component, which reads this flag.
+  void HideObjectives() { objectivesShown_ = false; }
+  void click(const eng::Ref<eng::SceneObject>& button);
+  void failNow(const std::string& why);
+
+  double pollStart_ = 0;
+  bool objectivesShown_ = false;
+  bool ended_ = false;
+  bool failed_ = false;
+  bool rewardClaimed_ = false;
 };

@@ -2,11 +2,18 @@
 
 #include <cstddef>
 
+#include "core/army_manager.hpp"
 #include "core/player.hpp"
+#include "engine/core/log.hpp"
 #include "engine/math/mathf.hpp"
+#include "engine/math/random.hpp"
 #include "engine/res/resources.hpp"
 #include "engine/res/template.hpp"
+#include "engine/scene/message.hpp"
+#include "engine/scene/world.hpp"
+#include "flight/squadron.hpp"
 #include "missions/location.hpp"
+#include "missions/mission.hpp"
 #include "missions/mission_template.hpp"
 
 namespace {
@@ -38,7 +45,56 @@ eParty partyOf(bool (*fits)(eqType)) {
   return party;
 }
 
+// A squadron template of the content at pos, unrotated; none (logged) when the content lacks it.
+eng::SceneObject* createSquadron(const std::string& path, eng::Vec3 pos) {
+  eng::Resources& res = eng::Resources::current();
+  const auto tpl = res.exists<eng::Template>(path) ? res.load<eng::Template>(path) : nullptr;
+  if (!tpl) {
+    eng::log::error("MissionGenerator: no squadron template {}", path);
+    return nullptr;
+  }
+  return eng::World::current().instantiate(*tpl, &pos);
+}
+
 }  // namespace
+
+void MissionGenerator::SpawnObjects() {
+  for (Task& t : tasks) t.Reset();
+  for (const eng::Ref<Squadron>& ref : squadrons) {
+    Squadron* s = ref.get();
+    if (!s) continue;
+    s->object().setActive(true);
+    eng::sendMessage(s->object(), "StartSquadron");
+  }
+  const std::string nation = Player::GetNationID();
+  if (bombersAssist)
+    if (eng::SceneObject* o = createSquadron("PLANES/BombersSquadron" + nation, {-1000, 700, -3000}))
+      eng::sendMessage(*o, "StartSquadron");
+  if (fightersAssist)
+    if (eng::SceneObject* o = createSquadron("PLANES/FightersSquadron" + nation, {1000, 400, -2000}))
+      eng::sendMessage(*o, "StartSquadron");
+}
+
+void MissionGenerator::SpawnLateBomberAssist() {
+  bombersAssist = true;
+  if (Mission* m = Mission::instance.get()) m->OnSpawnLateBomberAssist();
+  if (eng::SceneObject* o = createSquadron("PLANES/BombersSquadron" + Player::GetNationID(), {-2000, 700, -2000}))
+    eng::sendMessage(*o, "StartSquadron");
+}
+
+void MissionGenerator::SpawnSecondaryFighters(int num) {
+  eng::Random& rnd = eng::Random::global();
+  const eng::Vec3 pos{static_cast<float>(rnd.rangeExclusive(-1000, 1000)),
+                      static_cast<float>(rnd.rangeExclusive(400, 700)), 2000};
+  eng::SceneObject* o = createSquadron("PLANES/SecondaryObjectiveSquadron", pos);
+  Squadron* s = o ? o->getComponent<Squadron>() : nullptr;
+  if (!s) return;
+  s->numInWaveStart = s->numInWave = num;
+  s->wavesStart = s->waves = 2;
+  s->unitTemplate = ArmyManager::Get(enemyNation, eqType::fighter);
+  s->party = eParty::enemy;
+  s->StartSquadron();
+}
 
 void MissionGenerator::Init() {
   campaignID = 0;
@@ -136,6 +192,9 @@ void MissionGenerator::resetStatics() {
   customMission = customMissionIsTest = ourBaseMission = missingEquipment = false;
   missionT = nullptr;
   tasks.clear();
+  squadrons.clear();
+  enemyNation = static_cast<eNation>(0);
+  locationTemplate.reset();
   locationID = 1;
   hType = eTerrainH::mountains;
   weather = eWeather::morning;

@@ -20,6 +20,7 @@ namespace eng {
 class Template;
 }
 class Location;
+class Squadron;
 class MissionTemplate;
 enum class eNation : int;
 
@@ -67,8 +68,14 @@ class MissionGenerator : public eng::Component {
   static inline eng::Ref<MissionTemplate> missionT;
   // Runtime objectives, one per task template in template order; the mission scene polls these.
   static inline std::vector<Task> tasks;
+  // Squadrons generated for the mission, in creation order; the mission scene starts them.
+  static inline std::vector<eng::Ref<Squadron>> squadrons;
+  // Nation of the enemy forces (secondary fighters are of its fighter kind).
+  static inline eNation enemyNation = static_cast<eNation>(0);
   // Location template id ("MISSIONS/LOCATION_" + id); -1 when no location fits.
   static inline int locationID = 1;
+  // The location template the mission scene places at the origin; none until a location is chosen.
+  static inline std::shared_ptr<eng::Template> locationTemplate;
   static inline eTerrainH hType = eTerrainH::mountains;
   static inline eWeather weather = eWeather::morning;
   static inline bool nightMission = false;
@@ -136,6 +143,15 @@ class MissionGenerator : public eng::Component {
   [[nodiscard]] static bool IsTaskValidInNation(eqType t, eTask side, eNation n);
   // Zeppelins are enemies of the en and rus campaigns and friends of the ger campaign.
   [[nodiscard]] static bool IsZeppelinsValidInNation(eTask side, eNation n);
+  // ---- mission scene ----
+  // Resets every task, starts every generated squadron ("StartSquadron") and the called
+  // bomber and fighter squadrons of the tokens.
+  static void SpawnObjects();
+  // The bomber token used during the flight: a bomber squadron joins and the mission is not solo.
+  static void SpawnLateBomberAssist();
+  // An extra enemy fighter squadron of num planes a wave, two waves, started at once.
+  static void SpawnSecondaryFighters(int num);
+
   // Back to the program-start values (tests).
   static void resetStatics();
 };

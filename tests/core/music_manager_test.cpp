@@ -22,7 +22,7 @@ namespace {
 
 // A valid mono WAV of silence, `seconds` long at 2000 Hz (small, yet long enough for songs).
 std::string silentWav(double seconds) {
-  const auto bytes = static_cast<std::size_t>(static_cast<std::uint32_t>(seconds * 2000) * 2);
+  const std::size_t bytes = static_cast<std::size_t>(seconds * 2000) * 2;
   return audiotest::makeWav(std::string(bytes, '\0'), {.frequency = 2000});
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 // A valid mono WAV of silence, `seconds` long at 8000 Hz.
 std::string silentWav(double seconds) {
-  const auto bytes = static_cast<std::size_t>(static_cast<std::uint32_t>(seconds * 8000) * 2);
+  const std::size_t bytes = static_cast<std::size_t>(seconds * 8000) * 2;
   return audiotest::makeWav(std::string(bytes, '\0'), {.frequency = 8000});
 }
 

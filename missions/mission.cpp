@@ -1,0 +1,411 @@
+#include "missions/mission.hpp"
+
+#include <string>
+
+#include "core/achievements.hpp"
+#include "core/daily_reward.hpp"
+#include "core/mui_sound.hpp"
+#include "core/player.hpp"
+#include "core/player_plane.hpp"
+#include "core/premium.hpp"
+#include "core/sound_manager.hpp"
+#include "core/trl.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
+#include "engine/math/mathf.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/text_mesh.hpp"
+#include "engine/res/resources.hpp"
+#include "engine/res/template.hpp"
+#include "engine/scene/message.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/world.hpp"
+#include "flight/fx_manager.hpp"
+#include "flight/hull.hpp"
+#include "flight/hull_manager.hpp"
+#include "flight/plane_body.hpp"
+#include "flight/plane_steering.hpp"
+#include "missions/mission_generator.hpp"
+#include "missions/radio.hpp"
+#include "missions/tutorial.hpp"
+#include "ui/mui_click.hpp"
+#include "world/bridge.hpp"
+
+namespace {
+
+constexpr int kKamikazeToken = 47;
+// The secondary objective's gold, shown in the basic-mode question.
+constexpr int kSecondaryGold = 5;
+
+bool hasProtectTask() {
+  for (const Task& t : MissionGenerator::tasks)
+    if (t.type == eTask::protectFriend) return true;
+  return false;
+}
+
+bool sceneLoading() { return MUI_click_LoadScene_Fade::IsLoading(); }
+
+// A plane template of the catalogue at pos, unrotated; none (logged) for an id outside it.
+eng::SceneObject* createPlane(const std::string& id, eng::Vec3 pos) {
+  const std::optional<std::string> path = PlaneBody::TemplatePath(id);
+  if (!path) {
+    eng::log::error("Mission: plane id \"{}\" is not in the catalogue; not spawned", id);
+    return nullptr;
+  }
+  eng::Resources& res = eng::Resources::current();
+  const auto tpl = res.exists<eng::Template>(*path) ? res.load<eng::Template>(*path) : nullptr;
+  if (!tpl) {
+    eng::log::error("Mission: no plane template {}", *path);
+    return nullptr;
+  }
+  return eng::World::current().instantiate(*tpl, &pos);
+}
+
+void setFriend(eng::SceneObject& o) {
+  if (Hull* h = o.getComponent<Hull>()) h->party = eParty::friend_;
+}
+
+}  // namespace
+
+std::span<Task> Mission::tasks() { return MissionGenerator::tasks; }
+
+void Mission::awake() {
+  gameOver = false;
+  killsCount = 0;
+  instance = this;
+  primaryCompleted = false;
+  secondaryCompleted = false;
+  HideObjectives();
+  Radio::missionOn = [] { return on; };
+  // Kills credited to the player's shots count for this mission while it is the running one.
+  Hull::enemyDestroyedListeners.emplace_back([self = eng::Ref<Mission>(this)](Hull& /*hull*/, bool byPlayer) {
+    if (byPlayer && self.get() && self.get() == instance.get()) IncreaseKillCount();
+  });
+}
+
+void Mission::start() { startTask(startUp(), "MissionStartUp"); }
+
+void Mission::onDestroy() {
+  on = false;
+  if (instance.get() == this) instance = nullptr;
+}
+
+eng::Task Mission::startUp() {
+  on = true;
+  PlaneBody::missionOn = true;
+  while (!MissionGenerator::locationTemplate) co_await eng::NextFrame{};
+
+  // Frame F: the world builds itself from the location template over the next frames.
+  const eng::Vec3 origin{};
+  eng::World::current().instantiate(*MissionGenerator::locationTemplate, &origin);
+  eng::Shader::setGlobalColor("_HueColor", MissionGenerator::GetTownHue());
+  FX_Manager::Init();
+  SoundManager::Init();
+  startTask(SpawnPlayerPlanes(), "MissionSpawnPlayerPlanes");
+  SetBridgeParty();
+
+  co_await eng::Frames{2};
+  MissionGenerator::SpawnObjects();
+
+  co_await eng::NextFrame{};
+  startTask(objectivePoll(), "MissionObjectivePoll");
+  startTask(soloDecision(), "MissionSoloDecision");
+}
+
+eng::Task Mission::soloDecision() {
+  // The objectives panel starts 2 s into the poll; the solo decision comes 3.5 s after that.
+  co_await eng::Seconds{2};
+  objectivesShown_ = !gameOver && !stopObjectives;
+  co_await eng::Seconds{3.5f};
+  solo = playerPlanesCount <= 1;
+}
+
+eng::Task Mission::objectivePoll() {
+  pollStart_ = eng::Time::time();
+  co_await eng::Seconds{5};
+  for (;;) {
+    co_await eng::Seconds{2.1f};
+    if (gameOver) co_return;
+    const eTaskResult r = Evaluate();
+    eng::log::info("Objective check at {:.1f} s: {}", eng::Time::time() - pollStart_, eng::enumName(r));
+    if (r == eTaskResult::completed) {
+      startTask(primaryCompletedTask(), "MissionPrimaryCompleted");
+      co_return;
+    }
+    if (r == eTaskResult::failed) {
+      startTask(missionFailed(), "MissionFailed");
+      co_return;
+    }
+  }
+}
+
+eTaskResult Mission::Evaluate() {
+  std::string why;
+  const eTaskResult r = EvaluateTasks(tasks(), &why);
+  if (r == eTaskResult::failed) reason = why;
+  return r;
+}
+
+void Mission::click(const eng::Ref<eng::SceneObject>& button) {
+  if (eng::SceneObject* b = button.get()) eng::sendMessage(*b, "Click");
+}
+
+void Mission::failNow(const std::string& why) {
+  if (ended_ || failed_) return;
+  failed_ = true;
+  CancelHiddenUiMode();
+  if (eng::TextMesh* t = failText.get()) t->setText(why);
+  eng::log::info("Mission end: failure: {}", why);
+  click(failButton);
+}
+
+eng::Task Mission::missionFailed() {
+  stopObjectives = true;
+  HideObjectives();
+  co_await eng::Seconds{1};
+  if (sceneLoading()) co_return;
+  failNow(reason);
+}
+
+eng::Task Mission::primaryCompletedTask() {
+  HideObjectives();
+  stopObjectives = true;
+  co_await eng::Seconds{3};
+  if (sceneLoading()) co_return;
+  primaryCompleted = true;
+  if (HullManager::CountEnemy() <= 0) {
+    secondaryCompleted = true;
+    EndMission();
+    co_return;
+  }
+  CancelHiddenUiMode();
+  click(questionButton);
+  eng::TextMesh* q = questionText.get();
+  if (!q || Player::advancedMode) co_return;
+  if (Player::communityMode)
+    q->setText(Trl::Get("tMissionQuestion_customMode"));
+  else
+    q->setText(Trl::GetFormat("tMissionQuestion_basicMode", kSecondaryGold));
+  eng::sendMessage(q->object(), "TextChanged");
+}
+
+void Mission::ContinueMission() {
+  secondaryCompleted = false;
+  MissionGenerator::SpawnSecondaryFighters(2);
+  MissionGenerator::SpawnSecondaryFighters(2);
+  startTask(secondaryPoll(), "MissionSecondaryPoll");
+}
+
+eng::Task Mission::secondaryPoll() {
+  for (;;) {
+    co_await eng::Seconds{2.1f};
+    if (gameOver) co_return;
+    if (Evaluate() == eTaskResult::failed) {
+      startTask(missionFailed(), "MissionFailed");
+      co_return;
+    }
+    if (HullManager::CountEnemy() <= 0) {
+      secondaryCompleted = true;
+      EndMission();
+      co_return;
+    }
+  }
+}
+
+void Mission::EndMission() {
+  if (sceneLoading() || ended_ || failed_) return;
+  ended_ = true;
+  stopObjectives = true;
+  Radio::Stop();
+  Radio::Message(hasProtectTask() ? eRadio::missionCompleteProtect : eRadio::missionCompleteAttack);
+  CancelHiddenUiMode();
+  eng::log::info("Mission end: success");
+  click(completeButton);
+  MUI_Sound::Play(2);
+}
+
+void Mission::ClaimMissionReward() {
+  // The claim button may be pressed again while the next scene loads; the career is paid once.
+  if (rewardClaimed_ || !ended_) return;
+  rewardClaimed_ = true;
+  Player::EndMission();
+  if (MissionGenerator::customMission) return;
+  eng::log::info("ClaimMissionReward");
+  if (MissionGenerator::IsPremiumMission()) Premium::FinishedPremiumMission();
+  Premium::EndMission(solo);
+  Achievements::EndMission(solo);
+  DailyReward::FinishedMission();
+  if (Tutorial::IsFinished()) PlaneSteering::ApplyPlanesHP();
+  Player::Save();
+}
+
+void Mission::OnSkipTutorial() {
+  Tutorial::SetStep(eTutorial::endTutorialBase);
+  Player::Save();
+}
+
+void Mission::CancelHiddenUiMode() {
+  eng::SceneObject* w = hiddenUIWindow.get();
+  if (w && w->activeInHierarchy()) w->setActive(false);
+}
+
+void Mission::Condition_IsCommunityMode(bool& result) { result = Player::communityMode; }
+void Mission::Condition_IsNotCommunityMode(bool& result) { result = !Player::communityMode; }
+
+void Mission::PrepareGameOver() {
+  gameOver = true;
+  if (Mission* m = instance.get()) m->HideObjectives();
+}
+
+void Mission::GameOver() {
+  Mission* m = instance.get();
+  if (!m || sceneLoading()) return;
+  m->reason = Trl::Get("tFailReason_PlaneDestroyed");
+  m->failNow(m->reason);
+}
+
+void Mission::IncreaseKillCount() {
+  if (Mission* m = instance.get()) m->killsCount = eng::saturatingAdd(m->killsCount, 1);
+}
+
+int Mission::GetKillsCount() {
+  const Mission* m = instance.get();
+  return m ? m->killsCount : 0;
+}
+
+int Mission::GetTargetsCount() {
+  int n = 0;
+  for (const Task& t : MissionGenerator::tasks)
+    if (t.type == eTask::destroyEnemy) n = eng::saturatingAdd(n, t.GetCount());
+  return n;
+}
+
+void Mission::SetBridgeParty() {
+  Bridge::party = eParty::none;
+  Bridge::isObjective = false;
+  for (const Task& t : MissionGenerator::tasks) {
+    if (!t.bridge) continue;
+    Bridge::isObjective = false;
+    if (t.type == eTask::destroyEnemy) {
+      Bridge::party = eParty::enemy;
+      Bridge::isObjective = true;
+    } else if (t.type == eTask::protectFriend) {
+      Bridge::party = eParty::friend_;
+      Bridge::isObjective = true;
+    }
+  }
+}
+
+std::optional<Mission::SpawnShift> Mission::WeatherShift(bool token) {
+  if (Player::finishedMissions < 3) return std::nullopt;
+  const float far = token ? 2500.0f : 800.0f;
+  const float near = token ? 1000.0f : 100.0f;
+  switch (MissionGenerator::weather) {
+    case eWeather::morning:
+    case eWeather::morningCloudy: return SpawnShift{-50, far};
+    case eWeather::noon:
+    case eWeather::noonCloudy: return SpawnShift{-20, near};
+    default: return SpawnShift{50, -far};
+  }
+}
+
+eng::SceneObject* Mission::SpawnPlayerPlane(PlayerPlane& pp, eng::Vec3 pos) {
+  const std::optional<SpawnShift> shift = WeatherShift(false);
+  // The shift moves the spawn point itself, so the plane never appears at the unshifted spot.
+  if (shift) pos.x += shift->dx;
+  eng::SceneObject* o = createPlane(pp.templateID, pos);
+  if (!o) return nullptr;
+  playerPlanesCount = eng::saturatingAdd(playerPlanesCount, 1);
+  setFriend(*o);
+  if (pp.colorID == -1)
+    eng::sendMessage(*o, "SetColorSetup", std::any(pp.colorSetup));
+  else
+    eng::sendMessage(*o, "SetColorID", pp.colorID);
+  eng::sendMessage(*o, "SetPlayerPlane", std::any(&pp));
+  eng::sendMessage(*o, "SetPlayerTeam");
+  eng::sendMessage(*o, "ApplyPilots", std::any(&pp));
+  PlaneSteering::AddPlane(o->getComponent<PlaneBody>());
+  eng::sendMessage(*o, "SetHeading", shift ? shift->heading : 0.0f);
+  return o;
+}
+
+eng::SceneObject* Mission::SpawnPlayerTokenPlane(int t, eng::Vec3 pos) {
+  const std::optional<SpawnShift> shift = WeatherShift(true);
+  if (shift) pos.x += shift->dx;
+  eng::SceneObject* o = createPlane(Premium::GetTokenPlane(t), pos);
+  if (!o) return nullptr;
+  playerPlanesCount = eng::saturatingAdd(playerPlanesCount, 1);
+  setFriend(*o);
+  eng::sendMessage(*o, "SetPlayerTeam");
+  if (t == kKamikazeToken) {
+    eng::sendMessage(*o, "SetKamikaze");
+  } else {
+    eng::sendMessage(*o, "SetAce");
+    eng::sendMessage(*o, "AllUpgrades");
+  }
+  PlaneSteering::AddPlane(o->getComponent<PlaneBody>());
+  // Unshifted token planes keep the template's own heading, which faces the same way as 0.
+  eng::sendMessage(*o, "SetHeading", shift ? shift->heading : 0.0f);
+  return o;
+}
+
+eng::Task Mission::SpawnPlayerPlanes() {
+  playerPlanesCount = 0;
+  const float z = hasProtectTask() ? -300.0f : -1000.0f;
+  const auto slot = [z](int k) {
+    return eng::Vec3{100.0f * static_cast<float>(k), kSlotHeight + 20.0f * static_cast<float>(k), z};
+  };
+  // A plane that cannot be created (an id outside the catalogue) leaves its slot to the next one.
+  int k = 0;
+  bool ready = false;
+  for (const PlayerPlanePtr& pp : Player::planes) {
+    if (!pp || pp->state != ePlaneState::fly || !pp->HasPilots()) continue;
+    ready = true;
+    if (SpawnPlayerPlane(*pp, slot(k))) ++k;
+  }
+  if (!ready) {
+    // Nobody can fly: the first owned plane goes up alone. With no plane at all nothing
+    // spawns and the controls' dead-plane watch ends the mission as failed.
+    for (const PlayerPlanePtr& pp : Player::planes) {
+      if (!pp) continue;
+      SpawnPlayerPlane(*pp, {0, kSoloFallbackHeight, z});
+      break;
+    }
+  }
+  int token = 1;
+  const auto tokenSlot = [&token, z] {
+    const float f = static_cast<float>(token++);
+    return eng::Vec3{-100.0f * f, kSlotHeight + 20.0f * f, z};
+  };
+  const bool use[4] = {MissionGenerator::usePlane1, MissionGenerator::usePlane2, MissionGenerator::usePlane3,
+                       MissionGenerator::usePlane4};
+  for (int i = 0; i < 4; ++i)
+    if (use[i]) SpawnPlayerTokenPlane(i, tokenSlot());
+  if (MissionGenerator::useKamikaze)
+    for (int i = 0; i < Premium::kamikazePlanesCnt; ++i) SpawnPlayerTokenPlane(kKamikazeToken, tokenSlot());
+
+  co_await eng::NextFrame{};
+  if (PlaneSteering* s = PlaneSteering::instance.get()) s->NextPlane(false);
+}
+
+void Mission::resetStatics() {
+  on = false;
+  instance = nullptr;
+  gameOver = false;
+  secondaryCompleted = false;
+}
+
+ENG_REFLECT(Mission) {
+  t.field("failText", &Mission::failText);
+  t.field("failButton", &Mission::failButton);
+  t.field("completeButton", &Mission::completeButton);
+  t.field("questionButton", &Mission::questionButton);
+  t.field("questionText", &Mission::questionText);
+  t.field("reward", &Mission::reward);
+  t.field("hiddenUIWindow", &Mission::hiddenUIWindow);
+  t.message("ContinueMission", &Mission::ContinueMission);
+  t.message("EndMission", &Mission::EndMission);
+  t.message("ClaimMissionReward", &Mission::ClaimMissionReward);
+  t.message("OnSkipTutorial", &Mission::OnSkipTutorial);
+  t.message("CancelHiddenUiMode", &Mission::CancelHiddenUiMode);
+}

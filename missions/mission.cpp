@@ -4,6 +4,7 @@
 
 #include "core/achievements.hpp"
 #include "core/daily_reward.hpp"
+#include "core/mechanic.hpp"
 #include "core/mui_sound.hpp"
 #include "core/player.hpp"
 #include "core/player_plane.hpp"
@@ -117,7 +118,8 @@ eng::Task Mission::soloDecision() {
   co_await eng::Seconds{2};
   objectivesShown_ = !gameOver && !stopObjectives;
   co_await eng::Seconds{3.5f};
-  solo = playerPlanesCount <= 1;
+  // The tutorial's opening radio takes the moment over in a first career; solo stays undecided.
+  if (!Tutorial::RadioOnMissionStart()) solo = playerPlanesCount <= 1;
 }
 
 eng::Task Mission::objectivePoll() {
@@ -235,6 +237,7 @@ void Mission::ClaimMissionReward() {
   Premium::EndMission(solo);
   Achievements::EndMission(solo);
   DailyReward::FinishedMission();
+  Mechanic::ShowNoDamagedPlanesText();
   if (Tutorial::IsFinished()) PlaneSteering::ApplyPlanesHP();
   Player::Save();
 }
@@ -249,8 +252,10 @@ void Mission::CancelHiddenUiMode() {
   if (w && w->activeInHierarchy()) w->setActive(false);
 }
 
-void Mission::Condition_IsCommunityMode(bool& result) { result = Player::communityMode; }
-void Mission::Condition_IsNotCommunityMode(bool& result) { result = !Player::communityMode; }
+void Mission::Condition_IsCommunityMode(ShowWhenScriptConditionResult& result) { result.ret = Player::communityMode; }
+void Mission::Condition_IsNotCommunityMode(ShowWhenScriptConditionResult& result) {
+  result.ret = !Player::communityMode;
+}
 
 void Mission::PrepareGameOver() {
   gameOver = true;
@@ -408,4 +413,6 @@ ENG_REFLECT(Mission) {
   t.message("ClaimMissionReward", &Mission::ClaimMissionReward);
   t.message("OnSkipTutorial", &Mission::OnSkipTutorial);
   t.message("CancelHiddenUiMode", &Mission::CancelHiddenUiMode);
+  t.message("Condition_IsCommunityMode", &Mission::Condition_IsCommunityMode);
+  t.message("Condition_IsNotCommunityMode", &Mission::Condition_IsNotCommunityMode);
 }

@@ -24,6 +24,7 @@
 #include "engine/math/vec.hpp"
 #include "engine/scene/reflect.hpp"
 #include "missions/current_mission.hpp"
+#include "ui/show_when_script_condition.hpp"
 
 namespace eng {
 class TextMesh;
@@ -85,8 +86,9 @@ class Mission : public eng::Component {
   void OnSkipTutorial();
   void OnSpawnLateBomberAssist() { solo = false; }
   void CancelHiddenUiMode();
-  static void Condition_IsCommunityMode(bool& result);
-  static void Condition_IsNotCommunityMode(bool& result);
+  // Visibility conditions of the windows' community texts (also by message).
+  void Condition_IsCommunityMode(ShowWhenScriptConditionResult& result);
+  void Condition_IsNotCommunityMode(ShowWhenScriptConditionResult& result);
 
   // ---- spawns ----
   // The player's planes: slots, tokens, kamikaze planes (see the .cpp for the layout).

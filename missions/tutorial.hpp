@@ -68,6 +68,10 @@ class Tutorial : public eng::Component {
   static void SetStep(eTutorial s) { step = static_cast<int>(s); }
   // Step 100 or more.
   [[nodiscard]] static bool IsFinished() { return step >= static_cast<int>(eTutorial::endTutorialBase); }
+  // At a mission's start: in a career that has finished no mission yet, outside a user mission,
+  // the tutorial's two opening radio clips are queued ("Tutorial_AAA", then "Tutorial_BBB") and
+  // the answer is true; otherwise nothing happens and the answer is false.
+  static bool RadioOnMissionStart();
   // Back to the program-start value (tests).
   static void resetStatics() { step = 0; }
 };

@@ -126,6 +126,8 @@ TEST_F(PlaneBodyTest, BuiltInPlaneTemplates) {
   for (const auto& entry : fs::directory_iterator(fs::path(AERODROME_CONTENT_DIR) / "Planes")) {
     const std::string file = entry.path().filename().string();
     const std::string suffix = ".tpl.json";
+    // The token squadrons' spawners share the folder (their paths are "PLANES/...Squadron...").
+    if (file.find("Squadron") != std::string::npos) continue;
     if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
       ids.push_back(file.substr(0, file.size() - suffix.size()));
   }

@@ -18,6 +18,8 @@ std::vector<std::string> builtInPlaneIds() {
   for (const auto& entry :
        std::filesystem::directory_iterator(std::filesystem::path(AERODROME_CONTENT_DIR) / "Planes")) {
     const std::string file = entry.path().filename().string();
+    // The token squadrons' spawners share the folder (their paths are "PLANES/...Squadron...").
+    if (file.find("Squadron") != std::string::npos) continue;
     if (file.size() > suffix.size() && file.ends_with(suffix))
       ids.push_back(file.substr(0, file.size() - suffix.size()));
   }

@@ -420,6 +420,7 @@ TEST_F(MissionRuntime, LosingTheFlownPlaneStopsThePollAndShowsThePlaneDestroyedR
 }
 
 TEST_F(MissionRuntime, SoloDecisionAndTheLateBomberToken) {
+  Player::finishedMissions = 1;  // past the first mission, whose opening radio would take the moment
   own();
   e.resources().registerMemory("PLANES/BombersSquadronEN.tpl.json",
                                R"({"objects":[{"id":1,"name":"Bombers","components":[{"type":"Squadron"}]}]})");
@@ -436,6 +437,24 @@ TEST_F(MissionRuntime, SoloDecisionAndTheLateBomberToken) {
   MissionGenerator::SpawnLateBomberAssist();
   e.stepSeconds(1);
   EXPECT_FALSE(m.solo) << "a token after the decision makes the mission not solo";
+}
+
+// In a first career the tutorial's opening radio takes the solo decision's moment: both clips
+// are asked for and solo stays undecided, though one plane flies.
+TEST_F(MissionRuntime, FirstCareerMissionOpensWithTheTutorialRadio) {
+  own();
+  Mission& m = makeMission();
+  placeLocation();
+  e.stepFrames(4);
+  e.stepSeconds(6);
+  EXPECT_EQ(m.playerPlanesCount, 1);
+  EXPECT_FALSE(m.solo);
+  EXPECT_TRUE(e.log().contains("Tutorial_AAA")) << "the first clip was asked for";
+  MissionGenerator::customMission = true;
+  EXPECT_FALSE(Tutorial::RadioOnMissionStart()) << "a user mission has no tutorial radio";
+  MissionGenerator::customMission = false;
+  Player::finishedMissions = 1;
+  EXPECT_FALSE(Tutorial::RadioOnMissionStart());
 }
 
 TEST_F(MissionRuntime, EnemiesLeftOpenTheQuestionAndTheSecondaryPhaseEndsInSuccess) {
@@ -631,4 +650,31 @@ TEST_F(MissionRuntime, RecordFileWithABadSquadronOrLocationChangesNothing) {
     EXPECT_TRUE(MissionGenerator::squadrons.empty());
     EXPECT_EQ(MissionGenerator::locationTemplate, nullptr);
   }
+}
+
+// The token squadrons the mission creates by path exist for every nation: friendly, with a plane
+// template of that nation that loads; the secondary objective's squadron is the enemy's.
+TEST_F(MissionRuntime, ShippedTokenSquadronsExistForEveryNation) {
+  for (const std::string nation : {"US", "EN", "RUS", "GER", "JP"}) {
+    for (const std::string kind : {"BombersSquadron", "FightersSquadron"}) {
+      std::string path = "PLANES/";
+      path += kind;
+      path += nation;
+      SCOPED_TRACE(path);
+      const auto tpl = e.resources().load<eng::Template>(path);
+      ASSERT_NE(tpl, nullptr);
+      eng::SceneObject* o = e.world().instantiate(*tpl);
+      const Squadron* s = o->getComponent<Squadron>();
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->party, eParty::friend_);
+      ASSERT_NE(s->unitTemplate, nullptr);
+      EXPECT_GT(s->numInWaveStart, 0);
+      e.world().destroy(o);
+    }
+  }
+  const auto secondary = e.resources().load<eng::Template>("PLANES/SecondaryObjectiveSquadron");
+  ASSERT_NE(secondary, nullptr);
+  eng::SceneObject* o = e.world().instantiate(*secondary);
+  ASSERT_NE(o->getComponent<Squadron>(), nullptr);
+  EXPECT_EQ(o->getComponent<Squadron>()->party, eParty::enemy);
 }

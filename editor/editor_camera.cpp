@@ -1,0 +1,3 @@
+#include "editor/editor_camera.hpp"
+
+ENG_REFLECT(EditorCamera) {}

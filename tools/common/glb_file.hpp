@@ -2,12 +2,60 @@
 // short and exact enough for positions, and the container that joins the JSON and binary chunks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace tools {
+
+struct V3 {
+  float x, y, z;
+};
+
+// A box in node-local coordinates of our left-handed frame (z forward).
+struct Box {
+  V3 centre, size;
+};
+
+// The triangles of a list of boxes as glTF wants them: glTF is right-handed, so z is negated on
+// the way out (the importer negates it back); four corners and a flat normal per face, faces
+// counter-clockwise seen from outside (the glTF front); the bounds the position accessor names.
+struct BoxMesh {
+  std::vector<float> pos, nor;
+  std::vector<std::uint16_t> idx;
+  V3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+
+  explicit BoxMesh(const std::vector<Box>& boxes) {
+    for (const Box& b : boxes) add(b);
+  }
+
+  void add(const Box& b) {
+    const V3 c{b.centre.x, b.centre.y, -b.centre.z};
+    const V3 h{b.size.x / 2, b.size.y / 2, b.size.z / 2};
+    const float faces[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const auto& f : faces) {
+      const V3 nrm{f[0], f[1], f[2]};
+      // Two axes spanning the face with u x v = normal.
+      const V3 u = nrm.x != 0 ? V3{0, 1, 0} : (nrm.y != 0 ? V3{0, 0, 1} : V3{1, 0, 0});
+      const V3 v{nrm.y * u.z - nrm.z * u.y, nrm.z * u.x - nrm.x * u.z, nrm.x * u.y - nrm.y * u.x};
+      const auto base = static_cast<std::uint16_t>(pos.size() / 3);
+      const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+      for (const auto& k : corners) {
+        const V3 p{c.x + h.x * (nrm.x + u.x * k[0] + v.x * k[1]), c.y + h.y * (nrm.y + u.y * k[0] + v.y * k[1]),
+                   c.z + h.z * (nrm.z + u.z * k[0] + v.z * k[1])};
+        pos.insert(pos.end(), {p.x, p.y, p.z});
+        nor.insert(nor.end(), {nrm.x, nrm.y, nrm.z});
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+      }
+      // u x v = n, so (0, 1, 2) runs counter-clockwise seen along -n, i.e. from outside.
+      idx.insert(idx.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2), base,
+                             static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)});
+    }
+  }
+};
 
 struct Bin {
   std::vector<std::uint8_t> bytes;

@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "core/player.hpp"
 #include "core/text_rules.hpp"
 #include "engine/core/log.hpp"
+#include "engine/math/random.hpp"
 #include "online/cloud_save_utils.hpp"
 
 namespace {
@@ -18,6 +20,17 @@ int numberField(const std::vector<std::string_view>& fields, std::size_t idx, st
 }
 
 }  // namespace
+
+CustomMissionTranslatedText::CustomMissionTranslatedText(std::string text) : editorLang(defLang) {
+  lang2text.emplace_back(std::string(defLang), std::move(text));
+}
+
+CustomMissionData::CustomMissionData()
+    : missionName("New mission"),
+      terrainHeightRSeed(eng::Random::global().rangeInclusive(0, 999999)),
+      enemyNation(eNation::us) {}
+
+CustomCampaignData::CustomCampaignData() : nation(eNation::en), campaignName("New campaign") {}
 
 CloudSave_Properties CustomCampaignData::GetSaveCloudProperties(const std::string& save) {
   const auto fields = textrules::split(save, '|');

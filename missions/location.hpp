@@ -6,6 +6,8 @@
 // balloons, a town for structures.
 #pragma once
 
+#include <string>
+
 #include "engine/scene/reflect.hpp"
 #include "missions/current_mission.hpp"
 
@@ -25,7 +27,13 @@ class Location : public eng::Component {
 
   static void resetStatics() { instance = nullptr; }
 
+  // The translated name of the location's kind ("tTerrainTypeLocation_" + its number).
+  [[nodiscard]] std::string GetTerrainTypeName() const;
+
   void awake() override { instance = this; }
+  // Beaches are narrow along rivers and on land and wide at the sea: "_beachSize" is 0.1 for
+  // land, river and delta locations and 1 for the others.
+  void start() override;
   void onDestroy() override {
     if (instance.get() == this) instance = nullptr;
   }

@@ -1,5 +1,6 @@
 #include "missions/mission.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "core/achievements.hpp"
@@ -78,10 +79,18 @@ void Mission::awake() {
   secondaryCompleted = false;
   HideObjectives();
   Radio::missionOn = [] { return on; };
-  // Kills credited to the player's shots count for this mission while it is the running one.
-  Hull::enemyDestroyedListeners.emplace_back([self = eng::Ref<Mission>(this)](Hull& /*hull*/, bool byPlayer) {
-    if (byPlayer && self.get() && self.get() == instance.get()) IncreaseKillCount();
-  });
+  // Kills credited to the player's shots count for the running mission. One entry serves every
+  // mission, so loading mission after mission does not grow the damage model's list.
+  auto& listeners = Hull::enemyDestroyedListeners;
+  const auto isOurs = [](const Hull::EnemyDestroyedFn& f) {
+    const auto* fn = f.target<void (*)(Hull&, bool)>();
+    return fn != nullptr && *fn == &CountPlayerKill;
+  };
+  if (std::none_of(listeners.begin(), listeners.end(), isOurs)) listeners.emplace_back(&CountPlayerKill);
+}
+
+void Mission::CountPlayerKill(Hull& /*hull*/, bool byPlayer) {
+  if (byPlayer && instance.get()) IncreaseKillCount();
 }
 
 void Mission::start() { startTask(startUp(), "MissionStartUp"); }

@@ -70,6 +70,8 @@ class Mission : public eng::Component {
 
   // killsCount + 1 when a mission instance exists (an enemy destroyed by the player's shot).
   static void IncreaseKillCount();
+  // The damage model's listener: a kill credited to the player raises the running mission's count.
+  static void CountPlayerKill(Hull& hull, bool byPlayer);
   // killsCount of the instance, 0 without one.
   [[nodiscard]] static int GetKillsCount();
   // Objects left over all destroyEnemy tasks (saturating).

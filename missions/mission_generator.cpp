@@ -189,7 +189,9 @@ bool MissionGenerator::IsZeppelinsValidInNation(eTask side, eNation n) {
 }
 
 void MissionGenerator::resetStatics() {
-  customMission = customMissionIsTest = ourBaseMission = missingEquipment = false;
+  customCampaign = nullptr;
+  customMission = nullptr;
+  customMissionIsTest = ourBaseMission = missingEquipment = false;
   missionT = nullptr;
   tasks.clear();
   squadrons.clear();

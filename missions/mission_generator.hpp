@@ -18,7 +18,10 @@
 
 namespace eng {
 class Template;
-}
+class Material;
+}  // namespace eng
+class CustomCampaignData;
+class CustomMissionData;
 class Location;
 class Squadron;
 class MissionTemplate;
@@ -42,8 +45,10 @@ class MissionGenerator : public eng::Component {
   // the first reward is computed.
   static inline std::vector<int> reward;
 
-  // A mission of a user campaign is being flown, and whether it is an editor test flight.
-  static inline bool customMission = false;
+  // The selected user campaign and mission (none for a campaign mission), and whether the
+  // mission is the editor's test flight.
+  static inline std::shared_ptr<CustomCampaignData> customCampaign;
+  static inline std::shared_ptr<CustomMissionData> customMission;
   static inline bool customMissionIsTest = false;
   // Whether the mission defends the home base while no mission template is loaded (then
   // there are no task templates to ask); with a template IsOurBaseMission() reads its tasks.
@@ -126,6 +131,15 @@ class MissionGenerator : public eng::Component {
   }
   // The template at BridgeTemplatePath(); none when the content lacks it.
   [[nodiscard]] static std::shared_ptr<eng::Template> GetBridgeTemplate();
+  // A fresh instance of the climate's material set ("MISSIONS/" + missionMat), made a child of
+  // the current Location when there is one; its renderer's materials (0 ground, 1 shore,
+  // 2 water, 3 rail, 4 road). Empty when the content lacks the set. A new object every call.
+  [[nodiscard]] static std::vector<std::shared_ptr<eng::Material>> GetMissionMaterials();
+  // The rail material (slot 3) on a train mission, else the road material (slot 4); none when
+  // the set lacks it.
+  [[nodiscard]] static std::shared_ptr<eng::Material> GetRoadMaterial();
+  // Asks every squadron's unit template with a livery to load its default texture.
+  static void PreloadMaterials();
 
   // ---- kind rules ----
   [[nodiscard]] static bool IsTownEqType(eqType t) {

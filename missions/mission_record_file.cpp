@@ -19,6 +19,7 @@
 #include "engine/scene/reflect.hpp"
 #include "engine/scene/world.hpp"
 #include "flight/squadron.hpp"
+#include "missions/custom_campaign_data.hpp"
 #include "missions/mission_generator.hpp"
 #include "missions/tutorial.hpp"
 
@@ -296,7 +297,7 @@ bool ApplyMissionRecord(const MissionRecordFile& record, std::vector<std::string
   MissionGenerator::weather = record.weather;
   MissionGenerator::nightMission = record.nightMission;
   MissionGenerator::enemyNation = static_cast<eNation>(record.enemyNation);
-  MissionGenerator::customMission = record.customMission;
+  MissionGenerator::customMission = record.customMission ? std::make_shared<CustomMissionData>() : nullptr;
   MissionGenerator::customMissionIsTest = record.customMissionIsTest;
   bool* const tokens[] = {&MissionGenerator::bombersAssist, &MissionGenerator::fightersAssist,
                           &MissionGenerator::usePlane1,     &MissionGenerator::usePlane2,

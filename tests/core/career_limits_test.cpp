@@ -19,6 +19,7 @@
 #include "core/save_wrapper.hpp"
 #include "economy_fixture.hpp"
 #include "engine/platform/prefs.hpp"
+#include "missions/custom_campaign_data.hpp"
 #include "missions/mission_generator.hpp"
 
 namespace {
@@ -206,7 +207,7 @@ TEST_F(CareerLimitsTest, CountersThatRiseByOneStopAtTheIntLimit) {
       {"campaign progress",
        [](int v) {
          MissionGenerator::Init();
-         MissionGenerator::customMission = false;
+         MissionGenerator::customMission = nullptr;
          MissionGenerator::missionID[0] = v;
        },
        [] { return MissionGenerator::missionID[0]; }, [] { MissionGenerator::MissionFinished(); }},

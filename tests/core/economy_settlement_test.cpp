@@ -2,6 +2,7 @@
 // upkeep, healing and free workshops in their order, the worked examples of a new advanced
 // career, and the user-mission, test-flight, community and basic-mode rules.
 #include "economy_fixture.hpp"
+#include "missions/custom_campaign_data.hpp"
 
 using econtest::EconomyTest;
 
@@ -142,7 +143,7 @@ TEST_F(SettlementTest, UserMissionsRaiseNoCountAndTestFlightsChangeNothing) {
   advancedCareer();
   Premium::AddToken(eToken::callFighters);
   MissionGenerator::fightersAssist = true;
-  MissionGenerator::customMission = true;
+  MissionGenerator::customMission = std::make_shared<CustomMissionData>();
   MissionGenerator::customMissionIsTest = true;
   const std::vector<int> cash = Player::cash;
   Player::EndMission();

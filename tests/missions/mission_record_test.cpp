@@ -19,6 +19,7 @@
 #include "missions/current_mission.hpp"
 #include "missions/factory.hpp"
 #include "missions/location.hpp"
+#include "missions/custom_campaign_data.hpp"
 #include "missions/mission_generator.hpp"
 #include "missions/mission_template.hpp"
 #include "missions/radio.hpp"
@@ -401,9 +402,9 @@ TEST_F(MissionRecord, QueriesOverTheTaskTemplates) {
 TEST_F(MissionRecord, HomeBaseMission) {
   MissionTemplate& m = makeMission({{eTask::destroyEnemy, eqType::fighter}, {eTask::protectFriend, eqType::ourBase}});
   EXPECT_TRUE(MissionGenerator::IsOurBaseMission());
-  MissionGenerator::customMission = true;
+  MissionGenerator::customMission = std::make_shared<CustomMissionData>();
   EXPECT_FALSE(MissionGenerator::IsOurBaseMission()) << "a user mission never defends the home base";
-  MissionGenerator::customMission = false;
+  MissionGenerator::customMission = nullptr;
   MissionGenerator::ourBaseMission = true;
   m.tasks.pop_back();
   EXPECT_FALSE(MissionGenerator::IsOurBaseMission()) << "the template's answer wins over the flag";

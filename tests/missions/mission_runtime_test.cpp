@@ -21,6 +21,7 @@
 #include "engine/res/template.hpp"
 #include "flight/squadron.hpp"
 #include "flight/steering_fixture.hpp"
+#include "missions/custom_campaign_data.hpp"
 #include "missions/mission.hpp"
 #include "missions/mission_code.hpp"
 #include "missions/mission_generator.hpp"
@@ -354,7 +355,7 @@ TEST_F(MissionRuntime, ClaimOrderForCommunityAndEditorTestFlights) {
   for (const Case& c : cases) {
     e.log().clear();
     Player::communityMode = c.community;
-    MissionGenerator::customMission = c.custom;
+    MissionGenerator::customMission = c.custom ? std::make_shared<CustomMissionData>() : nullptr;
     MissionGenerator::customMissionIsTest = c.test;
     MissionGenerator::reward = {7, 100, 50, 3};
     Player::cash = {10, 20, 30, 40};
@@ -450,9 +451,9 @@ TEST_F(MissionRuntime, FirstCareerMissionOpensWithTheTutorialRadio) {
   EXPECT_EQ(m.playerPlanesCount, 1);
   EXPECT_FALSE(m.solo);
   EXPECT_TRUE(e.log().contains("Tutorial_AAA")) << "the first clip was asked for";
-  MissionGenerator::customMission = true;
+  MissionGenerator::customMission = std::make_shared<CustomMissionData>();
   EXPECT_FALSE(Tutorial::RadioOnMissionStart()) << "a user mission has no tutorial radio";
-  MissionGenerator::customMission = false;
+  MissionGenerator::customMission = nullptr;
   Player::finishedMissions = 1;
   EXPECT_FALSE(Tutorial::RadioOnMissionStart());
 }
@@ -508,6 +509,14 @@ TEST_F(MissionRuntime, KillsCreditedToThePlayerCountAndTheControllerGoesAwayClea
   EXPECT_EQ(Mission::instance.get(), nullptr);
   EXPECT_EQ(Mission::GetKillsCount(), 0);
   for (auto& f : Hull::enemyDestroyedListeners) f(h, true);  // a removed mission counts nothing
+  EXPECT_EQ(Hull::enemyDestroyedListeners.size(), 1u);
+  Mission& next = makeMission();  // the next mission shares the one listener and counts afresh
+  e.step();
+  EXPECT_EQ(Hull::enemyDestroyedListeners.size(), 1u);
+  for (auto& f : Hull::enemyDestroyedListeners) f(h, true);
+  EXPECT_EQ(next.killsCount, 1);
+  e.world().destroy(&next.object());
+  e.step();
   Mission::IncreaseKillCount();
   Mission::PrepareGameOver();
   Mission::GameOver();  // the plane controls call these with no mission: nothing happens
@@ -528,7 +537,7 @@ TEST_F(MissionRuntime, MissionCodeNamesCareerCampaignAndLocation) {
   o->addComponent<MissionCode>();
   o->setActive(true);
   EXPECT_EQ(text->text(), "N3 FM12 C3 M4 L6 K2");
-  MissionGenerator::customMission = true;
+  MissionGenerator::customMission = std::make_shared<CustomMissionData>();
   MissionGenerator::campaignID = -1;
   EXPECT_EQ(MissionCode::Code(), "N3 FM12 C-1 M-1 L6 K2") << "a user mission has no campaign index";
 }

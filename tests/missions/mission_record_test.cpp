@@ -501,7 +501,9 @@ TEST_F(MissionRecord, ForestTemplateOfTheClimate) {
 
   MissionGenerator::forestTemplate.reset();
   MissionGenerator::areaType = eCondition::winter;
-  EXPECT_EQ(MissionGenerator::GetForestTemplate(), nullptr) << "no winter forest in this content";
+  auto winter = MissionGenerator::GetForestTemplate();
+  ASSERT_NE(winter, nullptr) << "the built-in content has the winter forest";
+  EXPECT_EQ(winter->root().name(), "Winter forest");
 }
 
 TEST_F(MissionRecord, BridgeTemplateFollowsTheRailway) {

@@ -32,7 +32,9 @@
 #include "engine/math/random.hpp"
 #include "engine/render/graphics.hpp"
 #include "engine/render/render_backend.hpp"
+#include "missions/custom_campaign_cli.hpp"
 #include "missions/mission_record_file.hpp"
+#include "missions/print_mission.hpp"
 
 namespace {
 
@@ -102,6 +104,17 @@ static int runGame(int argc, char** argv) {
       ->check(CLI::IsMember({"phone", "desktop"}));
   std::vector<std::string> printCareer;
   app.add_option("--print-career", printCareer, "Print a new career of <nation> <mode> as text and exit")->expected(2);
+  MissionPrintRequest printMission;
+  app.add_option("--print-mission", printMission.args,
+                 "Generate a mission for a new career of <nation> <mode> <campaign 0-5|auto> <finished missions>, "
+                 "print it and exit")
+      ->expected(4);
+  app.add_option("--mission-index", printMission.missionIndex, "With --print-mission: the campaign's mission index");
+  app.add_option("--write-mission", printMission.writeMission,
+                 "With --print-mission: also write the mission as a record for --mission-record");
+  std::string checkCampaign, importCampaign;
+  app.add_option("--check-campaign", checkCampaign, "Read a user campaign file, print it as written back and exit");
+  app.add_option("--import-campaign", importCampaign, "Store a user campaign file under a new uid and exit");
   std::string missionRecord;
   app.add_option("--mission-record", missionRecord,
                  "Fly the mission of this JSON record (its career, objectives and squadrons); templates are found "
@@ -124,11 +137,19 @@ static int runGame(int argc, char** argv) {
       return kBadCommandLine;
     }
   }
+  if (!printMission.args.empty()) {
+    printMission.seed = seed.value_or(1);
+    const MissionPrint mission = PrintMission(printMission);
+    fmt::print(mission.exitCode == 0 ? stdout : stderr, "{}", mission.text);
+    return mission.exitCode;
+  }
   if (!printCareer.empty()) {
     const CareerPrint career = PrintCareer(printCareer[0], printCareer[1]);
     fmt::print(career.ok ? stdout : stderr, "{}", career.text);
     return career.ok ? EXIT_SUCCESS : EXIT_FAILURE;
   }
+  if (!checkCampaign.empty()) return CheckCampaignCommand(checkCampaign, extraContent);
+  if (!importCampaign.empty()) return ImportCampaignCommand(importCampaign, extraContent);
   // Every subsystem branches on the build flags from its first object on, so the profile is
   // chosen before the engine exists.
   if (profile == "desktop") Platform::useProfile(DesktopProfile());

@@ -888,8 +888,11 @@ std::uint32_t Player::GetSaveCloudUserId() {
 }
 
 // ---- community-campaign bookkeeping ----
+// Each change reads the stored common record first when it has not been read yet: the save
+// would read it on its own and overwrite the change with the stored values.
 
 int Player::GetIncreaseNextCustomCampaignUID() {
+  if (!commonDataInitialized) LoadCommon();
   const int uid = nextCustomCampaignUID;
   nextCustomCampaignUID = eng::saturatingAdd(uid, 1);
   raiseAndSave();
@@ -897,16 +900,19 @@ int Player::GetIncreaseNextCustomCampaignUID() {
 }
 
 void Player::SetNextCustomCampaignUIDValue(int val) {
+  if (!commonDataInitialized) LoadCommon();
   nextCustomCampaignUID = val;
   raiseAndSave();
 }
 
 void Player::SetCustomCampaignRatedDifficulty(std::int64_t guid, int diff) {
+  if (!commonDataInitialized) LoadCommon();
   setVote(customCampaignRatedDifficulty, guid, diff);
   raiseAndSave();
 }
 
 void Player::SetCustomCampaignRatedRating(std::int64_t guid, int rating) {
+  if (!commonDataInitialized) LoadCommon();
   setVote(customCampaignRatedRating, guid, rating);
   raiseAndSave();
 }
@@ -916,6 +922,7 @@ int Player::GetCustomCampaignRatedDifficulty(std::int64_t guid) { return getVote
 int Player::GetCustomCampaignRatedRating(std::int64_t guid) { return getVote(customCampaignRatedRating, guid); }
 
 void Player::AddCustomCampaignFavorite(std::int64_t guid) {
+  if (!commonDataInitialized) LoadCommon();
   customCampaignFavorites.push_back(guid);
   raiseAndSaveCommon();
 }
@@ -926,6 +933,7 @@ bool Player::HaveCustomCampaignFavorite(std::int64_t guid) {
 }
 
 void Player::RemoveCustomCampaignFavorite(std::int64_t guid) {
+  if (!commonDataInitialized) LoadCommon();
   const auto it = std::find(customCampaignFavorites.begin(), customCampaignFavorites.end(), guid);
   if (it == customCampaignFavorites.end()) return;
   customCampaignFavorites.erase(it);
@@ -933,6 +941,7 @@ void Player::RemoveCustomCampaignFavorite(std::int64_t guid) {
 }
 
 void Player::SetCustomCampaignProgress(std::int64_t guid, int mission) {
+  if (!commonDataInitialized) LoadCommon();
   bool found = false;
   for (auto& p : customCampaignProgress)
     if (p.guid == guid) {
@@ -967,6 +976,7 @@ std::vector<std::int64_t> Player::GetCustomCampaignProgressGuids() {
 }
 
 void Player::RemoveCustomCampaignProgress(std::int64_t guid) {
+  if (!commonDataInitialized) LoadCommon();
   const auto it = std::find_if(customCampaignProgress.begin(), customCampaignProgress.end(),
                                [&](const CustomCampaignProgress& p) { return p.guid == guid; });
   if (it == customCampaignProgress.end()) return;
@@ -975,6 +985,7 @@ void Player::RemoveCustomCampaignProgress(std::int64_t guid) {
 }
 
 void Player::AddFinishedCustomCampaign(std::int64_t guid) {
+  if (!commonDataInitialized) LoadCommon();
   if (IsFinishedCustomCampaign(guid)) return;
   customCampaignFinished.push_back(guid);
   raiseAndSaveCommon();

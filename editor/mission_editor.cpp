@@ -1,14 +1,63 @@
 #include "editor/mission_editor.hpp"
 
+#include <algorithm>
+
 #include "core/player.hpp"
 #include "core/save_wrapper.hpp"
 #include "core/text_rules.hpp"
+#include "engine/math/mathf.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/world.hpp"
 #include "missions/custom_campaign_data.hpp"
+#include "missions/mission_template.hpp"
 #include "online/cloud_save_user_session.hpp"
 
 ENG_REFLECT(MissionEditor) {}
 
-void MissionEditor::awake() { instance = this; }
+void MissionEditor::awake() {
+  instance = this;
+  if (!campaign) {
+    campaign = std::make_shared<CustomCampaignData>();
+    campaign->campaignUID = -1;
+  }
+}
+
+void MissionEditor::InitCampaigns() {
+  campaigns.clear();
+  int highest = 0;
+  ScanCampaigns(Player::nextCustomCampaignUID + 50, [&](int uid, const std::string&) {
+    highest = std::max(highest, uid);
+    auto c = std::make_shared<CustomCampaignData>();
+    if (c->Load(uid)) campaigns.push_back(std::move(c));
+  });
+  // uid 0 never raises the counter.
+  if (highest > 0 && highest >= Player::nextCustomCampaignUID)
+    Player::SetNextCustomCampaignUIDValue(eng::saturatingAdd(highest, 1));
+}
+
+void MissionEditor::SetChanged() {
+  if (campaign) campaign->changed = true;
+}
+
+MissionTemplate* MissionEditor::FillMissionTemplate(const CustomMissionData& mission) {
+  eng::World& world = eng::World::current();
+  eng::SceneObject* root = world.createObject("customMission");
+  auto* templ = root->addComponent<MissionTemplate>();
+  templ->briefing.clear();
+  templ->bombs = false;
+  for (std::size_t i = 0; i < mission.tasks.size(); ++i) {
+    const CustomMissionTask& task = mission.tasks[i];
+    eng::SceneObject* child = world.createObject(std::to_string(i));
+    child->transform().setParent(&root->transform(), false);
+    auto* t = child->addComponent<TaskTemplate>();
+    t->side = task.type;
+    t->eType = task.eqKind;
+    t->num = task.count;
+    t->waves = task.waves;
+    templ->tasks.emplace_back(child);
+  }
+  return templ;
+}
 
 void MissionEditor::onDestroy() {
   if (instance.get() == this) instance = nullptr;

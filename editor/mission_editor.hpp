@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,11 +16,46 @@
 #include "engine/scene/reflect.hpp"
 #include "online/cloud_save_saves.hpp"
 
+class CustomCampaignData;
+class CustomMissionData;
+class MissionTemplate;
+
 class MissionEditor : public eng::Component {
   ENG_COMPONENT(MissionEditor, eng::Component)
  public:
   // The editor scene's controller while that scene runs; none elsewhere.
   static inline eng::Ref<MissionEditor> instance;
+
+  // Limits of a user mission and a user campaign; every reader and editing operation uses these.
+  static constexpr int maxTasks = 6;
+  static constexpr int maxTaskObjectsCount = 10;  // a task's count is 1 to this
+  static constexpr int maxTaskWavesCount = 10;    // a task's waves are 1 to this
+  static constexpr int maxPlanes = 12;
+  static constexpr int maxPlaneLevel = 5;  // a plane's level is 1 to this
+  static constexpr int maxMissionsInCampaign = 20;
+  // Least weight of the destroy tasks of a valid mission, and of destroy and ignore-enemy tasks
+  // together; a town structure target weighs activeEnemiesCountInStructures.
+  static constexpr int minMainTaskActiveEnemiesOnMissionCount = 10;
+  static constexpr int minTotalActiveEnemiesOnMissionCount = 15;
+  static constexpr int activeEnemiesCountInStructures = 5;
+
+  // The campaigns stored on this device, in uid order after InitCampaigns().
+  std::vector<std::shared_ptr<CustomCampaignData>> campaigns;
+  // The campaign being edited (a placeholder with uid -1 while none is selected) and its mission
+  // being edited (none while the campaign has none).
+  std::shared_ptr<CustomCampaignData> campaign;
+  std::shared_ptr<CustomMissionData> mission;
+
+  // Fills `campaigns` with every stored campaign the scan finds (start limit
+  // Player.nextCustomCampaignUID + 50), then raises the counter past the highest uid found so
+  // that a new campaign never takes a stored one's key. A text that cannot be read is logged
+  // and left out of the list, but its uid still counts.
+  void InitCampaigns();
+  // Marks the campaign being edited as changed.
+  void SetChanged();
+  // A new scene object "customMission" with a MissionTemplate (no fixed briefing, no bombs)
+  // whose children "0", "1", ... carry one TaskTemplate per task of the mission, in task order.
+  static MissionTemplate* FillMissionTemplate(const CustomMissionData& mission);
 
   // Every stored campaign as (save name, cloud save): the key, its text and its cloud
   // properties, in scan order. The scan starts with the limit Player.nextCustomCampaignUID + 50.

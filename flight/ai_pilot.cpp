@@ -1,21 +1,27 @@
 #include "flight/ai_pilot.hpp"
 
+#include <algorithm>
 #include <cmath>
 
+#include "core/pilot.hpp"
 #include "core/player.hpp"
+#include "core/player_plane.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/math/mathf.hpp"
 #include "engine/math/random.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/scene/message.hpp"
 #include "engine/scene/transform.hpp"
 #include "flight/bomb_bay.hpp"
 #include "flight/cannon.hpp"
 #include "flight/hull.hpp"
 #include "flight/hull_manager.hpp"
+#include "flight/missile.hpp"
 #include "flight/plane_body.hpp"
 #include "flight/plane_steering.hpp"
 #include "missions/mission_generator.hpp"
+#include "missions/radio.hpp"
 
 namespace {
 
@@ -43,6 +49,37 @@ Bearing bearing(const eng::Transform& t, eng::Vec3 d) {
   b.valid = true;
   return b;
 }
+
+// A crew member's level in one skill. Levels come from the career; one outside 0..5 (a damaged
+// save) is held to that range, since the gunner's rhythm and the aim spread are built on it.
+int skillLevel(const Pilot& pilot, ePilotSkill skill) {
+  const int level = pilot.GetSkill(skill);
+  if (level >= 0 && level <= Pilot::kMaxSkill) return level;
+  eng::log::warnOnce("AIPilot.skill", "AIPilot: a pilot's {} level {} was held to 0..{}", eng::enumName(skill), level,
+                     Pilot::kMaxSkill);
+  return std::clamp(level, 0, Pilot::kMaxSkill);
+}
+
+// The refill steps of a store. Stores differ in what they refill (a count, the models that
+// show the load), so each step is taken only where the store has the operation.
+template <class Store>
+void reloadStore(Store* store) {
+  if (!store) return;
+  if constexpr (requires { store->Reload(); }) store->Reload();
+}
+template <class Store>
+void fillTorpedoModels(Store* store) {
+  if (!store) return;
+  if constexpr (requires { store->Fill(); }) store->Fill();
+}
+template <class Store>
+void fillRocketModels(Store* store) {
+  if (!store) return;
+  if constexpr (requires { store->FillRockets(); }) store->FillRockets();
+}
+
+// Where a reload flight turns the plane when it is over: toward the middle of the battle area.
+constexpr eng::Vec3 kReloadReturnPoint{0, 500, 0};
 
 // Bombers carry the diamond radar icon, fighters the triangle; a plane hunter picks either.
 eRadarType randomPlaneKind() {
@@ -157,6 +194,7 @@ void AIPilot::chooseTarget(Hull& own) {
 
 void AIPilot::WasHit() {
   if (aiType == eAI::zeppelin) return;
+  checkAutoFlyHome();
   const float t = now();
   if (evasiveTime - t > 1.0f) return;
   evasiveTime = t + eng::Random::global().uniform(1.8f, 2.7f);
@@ -447,6 +485,121 @@ eng::Vec3 AIPilot::GetAimPos() const {
   return aim;
 }
 
+// ---------------------------------------------------------------- crew
+
+void AIPilot::ApplyPilots(PlayerPlane* pp) {
+  if (pp && crewApplied_) {
+    eng::log::warnOnce("AIPilot.crew", "AIPilot: a second crew for {} was ignored", object().name());
+    return;
+  }
+  pilotLevel = 0;
+  bombardierLevel = 0;
+  if (!pp) return;
+  crewApplied_ = true;
+  // The best crew member in each skill counts, whatever the seat.
+  const ePilotSkill flying = aiType == eAI::fighter ? ePilotSkill::fighterPilot : ePilotSkill::bomberPilot;
+  for (const int index : pp->pilotsI) {
+    const PilotPtr pilot = Player::GetPilot(index);
+    if (!pilot) continue;
+    pilotLevel = std::max(pilotLevel, skillLevel(*pilot, flying));
+    bombardierLevel = std::max(bombardierLevel, skillLevel(*pilot, ePilotSkill::bombardier));
+    gunnerLevel = std::max(gunnerLevel, skillLevel(*pilot, ePilotSkill::gunner));
+  }
+  if (aiType != eAI::fighter) {
+    // A steadier bomber pilot keeps out of the worst of the flak bursts.
+    if (Hull* h = hull.get()) h->flakAdd = eng::saturatingAdd(h->flakAdd, -(pilotLevel / 2));
+    if (gunnerLevel > 0) startTask(gunnerTask(), "AIPilot.gunner");
+  }
+  // Wingmen start with ground attack off; the player orders it.
+  attackVehicles = false;
+  attackStructures = false;
+  if (pilotLevel > 0) startTask(pilotTask(), "AIPilot.pilot");
+}
+
+// Both crew tasks stop with the own plane: a falling wreck's crew fights no more.
+eng::Task AIPilot::gunnerTask() {
+  for (;;) {
+    co_await eng::Seconds{static_cast<double>(10 - std::clamp(gunnerLevel, 0, Pilot::kMaxSkill))};
+    Hull* own = hull.get();
+    if (!own || !own->IsAlive()) co_return;
+    // The player's own aim-assist target is left to the player.
+    Hull* enemy = HullManager::GetEnemyHullForAI(own, true, false, false);
+    if (enemy && enemy != PlaneSteering::aimTarget.get()) enemy->Hit(5);
+  }
+}
+
+eng::Task AIPilot::pilotTask() {
+  for (;;) {
+    co_await eng::Seconds{5};
+    const Hull* own = hull.get();
+    if (!own || !own->IsAlive()) co_return;
+    Hull* t = target.get();
+    if (!t || t->hullType != eHull::plane) continue;
+    if ((t->transform().position() - transform().position()).sqrLength() <= 600.0f * 600.0f)
+      eng::sendMessage(t->object(), "AvoidThisPlane", eng::Ref<eng::SceneObject>(&object()));
+  }
+}
+
+void AIPilot::StartBombardierHelp() {
+  const float t = now();
+  if (bombardierTime > t) return;
+  bombardierTime = t + 30.0f - 5.0f * static_cast<float>(std::clamp(bombardierLevel, 0, Pilot::kMaxSkill));
+  startTask(bombardierHelp(), "AIPilot.bombardier");
+}
+
+eng::Task AIPilot::bombardierHelp() {
+  co_await eng::Seconds{0.6};
+  const Hull* tg = target.get();
+  const Hull* own = hull.get();
+  if (!tg || !own) co_return;
+  // The bombardier's bomb starts at the target itself with no speed, so it bursts right there
+  // whatever the plane's height and speed.
+  if (Missile* m = MissileManager::Get(eMissile::invisibleBomb, own)) {
+    const PlaneBody* p = plane.get();
+    const eng::Quat rot = p ? p->transform().rotation() : transform().rotation();
+    m->SetupBomb(tg->transform().position(), rot, eng::Vec3{}, own->party, p ? &p->object() : &object(), false);
+  }
+}
+
+void AIPilot::StepFlyReload() {
+  if (!flyReload) return;
+  if (!(eng::Time::time() - static_cast<double>(flyReloadTime) > static_cast<double>(maxFlyReloadTime))) return;
+  flyReload = false;
+  if (PlaneBody* p = plane.get()) {
+    // The flight model steers by pitch and heading, so the turn is made there; the object
+    // turns with them at once.
+    const eng::Vec3 d = kReloadReturnPoint - p->transform().position();
+    const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+    if (std::isfinite(flat) && std::isfinite(d.y) && (flat > 1e-3f || std::fabs(d.y) > 1e-3f)) {
+      if (flat > 1e-3f) p->heading = std::atan2(d.x, d.z) * eng::kRad2Deg;
+      p->pitch = -std::atan2(d.y, flat) * eng::kRad2Deg;
+      p->transform().setLocalEulerAngles(eng::Vec3{p->pitch, p->heading, 0});
+    }
+  }
+  refill();
+}
+
+void AIPilot::refill() {
+  reloadStore(torpedoBay.get());
+  reloadStore(rocketBay.get());
+  reloadStore(bombBay.get());
+  fillTorpedoModels(torpedoBay.get());
+  fillRocketModels(rocketBay.get());
+  reloadStore(c20mm.get());
+}
+
+// Only the player's wingmen turn for home: a friendly squadron's plane that did so would stay
+// alive and immune for good, and its squadron could never be beaten.
+void AIPilot::checkAutoFlyHome() {
+  const Hull* h = hull.get();
+  const PlaneBody* p = plane.get();
+  if (flyHome || !isPlayerTeam || !h || h->party != eParty::friend_ || flownByPlayer() || (p && p->IsKamikaze()))
+    return;
+  if (!(h->GetDamage() > 0.7f)) return;
+  Radio::Message(eRadio::autoFlyingHome);
+  FlyHome();
+}
+
 bool AIPilot::CanBePlayedByPlayer(bool checkDist) const {
   if (flyReload || flyHome) return false;
   if (!checkDist) return true;
@@ -491,6 +644,7 @@ ENG_REFLECT(AIPilot) {
   t.field("plane", &AIPilot::plane);
   t.message("SetPlayerTeam", &AIPilot::SetPlayerTeam);
   t.message("SetAce", &AIPilot::SetAce);
+  t.message("ApplyPilots", &AIPilot::ApplyPilots);
   t.message("WasHit", &AIPilot::WasHit);
   t.message("AvoidThisPlane", &AIPilot::AvoidThisPlane);
 }

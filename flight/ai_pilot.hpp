@@ -9,8 +9,11 @@
 // the target from the target registry every 3 s. The per-frame step is arithmetic on the
 // plane's own transform; the only scene query it makes is the ground ray, at most every 0.3 s.
 //
-// The crew skills (bombardier help, gunner, the reload timer and the automatic fly-home on a
-// heavy hit) are filled in with the crews; until then those entry points do nothing.
+// The player's own planes carry crews whose skills are copied in at spawn ("ApplyPilots"): the
+// best pilot aims better and makes enemies break away, a gunner strikes an enemy plane now and
+// then on its own, a bombardier adds a bomb of his own to a bomb run. A wingman sent to reload
+// comes back after a fixed time with full stores; one sent home (by order or after a heavy hit)
+// is immune and out of the fight for good.
 #pragma once
 
 #include "engine/math/vec.hpp"
@@ -22,6 +25,7 @@ class BombBay;
 class Cannon20mm;
 class Hull;
 class PlaneBody;
+class PlayerPlane;
 class RocketBay;
 class TorpedoBay;
 
@@ -96,11 +100,18 @@ class AIPilot : public eng::Component {
   void SetPlayerTeam() { isPlayerTeam = true; }
   // "SetAce": a top pilot.
   void SetAce() { pilotLevel = 5; }
+  // "ApplyPilots": the best level of the seated pilots in each skill (flying: fighter or bomber
+  // by the role), the gunner and pilot tasks, less flak for a well-flown bomber; ground attack
+  // starts switched off. Without a record the levels are 0. A plane takes its crew once: a
+  // later record is ignored, so tasks and the flak bonus never stack.
+  void ApplyPilots(PlayerPlane* pp);
 
   // ---- combat ----
   // Drops the old target's attacker count, takes h (none clears) and counts itself on it.
   void SetTarget(Hull* h);
-  // "WasHit": the own hull took an armour-respecting hit; start (or keep) evading.
+  // "WasHit": the own hull took an armour-respecting hit (before its damage is counted): a
+  // wingman of the player already past 70 % damage flies home, and the pilot starts (or keeps)
+  // evading.
   void WasHit();
   // "AvoidThisPlane": break away from that plane for 2.5 s (zeppelins do not).
   void AvoidThisPlane(eng::SceneObject* go);
@@ -138,10 +149,19 @@ class AIPilot : public eng::Component {
   eng::Task searchTargets();
   void chooseTarget(Hull& own);
   [[nodiscard]] bool flownByPlayer() const;
-  // The bombardier's own bomb on the target after a release; filled in with the crews.
-  void StartBombardierHelp() {}
-  // The reload timer of a reload flight; filled in with the crews.
-  void StepFlyReload() {}
+  // The bombardier's own bomb on the target after a release, at most every 30 - 5 x level s.
+  void StartBombardierHelp();
+  eng::Task bombardierHelp();
+  // Every 10 - level s an enemy plane takes a gunner's hit, unless the player aims at it.
+  eng::Task gunnerTask();
+  // Every 5 s a target plane within 600 m is made to break away.
+  eng::Task pilotTask();
+  // Ends a reload flight that has lasted long enough: back toward the centre, stores full.
+  void StepFlyReload();
+  void refill();
+  // The heavy-hit fly-home of a friendly plane.
+  void checkAutoFlyHome();
+  bool crewApplied_ = false;
 };
 
 // Fills the shared layer masks of AIPilot by layer name once, when it is created. One sits in

@@ -29,6 +29,7 @@
 #include "flight/crosshair.hpp"
 #include "flight/hull.hpp"
 #include "flight/hull_manager.hpp"
+#include "flight/missile.hpp"
 #include "flight/plane_body.hpp"
 #include "flight/plane_camera.hpp"
 #include "flight/virtual_joystick.hpp"
@@ -891,7 +892,116 @@ void PlaneSteering::CheckDiveMode() {
     DiveModeOn();
 }
 
-void PlaneSteering::Aim() {}
+// ---------------------------------------------------------------- aim assist
+
+Hull* PlaneSteering::CalcAimTarget() const {
+  const PlaneBody* p = plane.get();
+  const eng::Transform* view = PlaneCamera::t();
+  if (!p || !view) return nullptr;
+  Hull* target = HullManager::GetEnemyNearScreenCenter(kAimRange, *view);
+  // The rear guns aim from the first one; a plane without it has nothing to aim with.
+  if (target && backCannonsMode && (p->backCannons.empty() || !p->backCannons.front())) return nullptr;
+  return target;
+}
+
+void PlaneSteering::Aim() {
+  PlaneBody* p = plane.get();
+  if (!p || MUI_data::Get(eCheck::hardcoreMode)) return;
+  if (bomb) {
+    PlaneCamera::SetFOVMin(20);
+    return;
+  }
+
+  // The target is chosen when the command starts and kept while it stays held.
+  if (aimMode <= 0) {
+    Hull* chosen = CalcAimTarget();
+    aimTarget = chosen;
+    aimTargetPlane = chosen ? chosen->getComponent<PlaneBody>() : nullptr;
+    if (chosen != lastAimTarget.get()) {
+      aimMul = 0;
+      if (chosen) Radio::MessageIfFree(aimTargetPlane ? eRadio::enemyPlaneAcquired : eRadio::targetAcquired);
+    }
+    lastAimTarget = chosen;
+  }
+  aimMode = 2;
+
+  Hull* target = aimTarget.get();
+  if (!target || !target->IsAlive()) {
+    aimJoystick = {};
+    aimPos.y = aimPosYnull;
+    return;
+  }
+
+  const Cannon* rear = backCannonsMode && !p->backCannons.empty() ? p->backCannons.front().get() : nullptr;
+  const Cannon* front = p->cannon.get();
+  const eng::Transform& pt = p->transform();
+  const eng::Vec3 g = rear ? rear->transform().position() : front ? front->transform().position() : pt.position();
+  const eng::Vec3 targetPos = target->transform().position();
+  const eng::Vec3 d = targetPos - g;
+  const float dist = d.length();
+  aimPos = targetPos;
+
+  eng::Vec3 u;
+  float fov = 20;
+  if (const PlaneBody* tp = aimTargetPlane.get()) {
+    // A kind without a projectile template reports no speed; the plain gun speed stands in, so
+    // the lead stays a lead instead of dist x speed metres.
+    float v = 0;
+    if (rear) {
+      v = MissileManager::GetSpeed(rear->missileType);
+    } else if (front) {
+      v = MissileManager::GetSpeed(front->missileType);
+    }
+    if (!(v > 0)) v = kAimDefaultShotSpeed;
+    // Where the target will be when a shot fired now arrives, flying straight on at its speed.
+    const float lead = dist / std::max(v, 1.0f) * tp->speed + 1.0f;
+    aimPos = aimPos + target->transform().forward() * lead;
+    fov = std::max(15.0f, 25.0f - dist / 50.0f);
+  } else {
+    // Ground targets and balloons: a little above their origin, where the body is.
+    aimPos.y += 2.5f;
+  }
+  const eng::Vec3 toAim = aimPos - g;
+  const float aimDist = aimTargetPlane ? toAim.length() : dist;
+  // A target at the gun itself has no direction; the nose stands in for it.
+  if (aimDist > 1e-4f) {
+    u = (aimTargetPlane ? toAim : d) * (1.0f / aimDist);
+  } else {
+    u = pt.forward();
+  }
+  PlaneCamera::SetFOVMin(fov);
+
+  if (backCannonsMode) {
+    // The rear guns aim by themselves; the plane flies on.
+    if (MUI_data::Get(eCheck::autoFire)) ShootGun();
+    if (dist > 500 || -eng::Vec3::dot(u, pt.forward()) < 0.2f) {
+      aimMode = 0;
+      aimTarget = nullptr;
+      aimPos.y = aimPosYnull;
+    }
+    aimJoystick = {};
+    aimMul = 0;
+    return;
+  }
+
+  const float c = eng::Vec3::dot(u, pt.forward());
+  if (c < kAimCone && !aimTargetPlane) {
+    aimTarget = nullptr;
+    aimPos.y = aimPosYnull;
+    return;
+  }
+  // The guns fire straight until the lead point is close to the line of the nose.
+  if (c < aimArea) aimPos.y = aimPosYnull;
+  if (c > kAimCone && MUI_data::Get(eCheck::autoFire)) ShootGun();
+
+  aimJoystick.x = -eng::Vec3::dot(u, pt.right());
+  // A target behind: full stick to its side (straight behind turns left).
+  if (c < 0) aimJoystick.x = aimJoystick.x >= 0 ? 1.0f : -1.0f;
+  aimJoystick.y = -eng::Vec3::dot(u, pt.up());
+  if (std::fabs(aimJoystick.x) > 0.7f) Brake();
+  aimJoystick.x = eng::clamp(5.0f * aimJoystick.x, -1.0f, 1.0f);
+  aimMul = std::min(1.0f, aimMul + 3.0f * eng::Time::deltaTime());
+}
 
 // ---------------------------------------------------------------- in-flight display
 
@@ -942,6 +1052,7 @@ ENG_REFLECT(PlaneSteering) {
   t.field("mirrorMaterial", &PlaneSteering::mirrorMaterial);
   t.field("missileViewOffButton", &PlaneSteering::missileViewOffButton);
   t.field("inGameButtonsColliders", &PlaneSteering::inGameButtonsColliders);
+  t.field("aimArea", &PlaneSteering::aimArea);
   t.message("NextPlane", &PlaneSteering::NextPlane);
   t.message("Accelerate", &PlaneSteering::Accelerate);
   t.message("Brake", &PlaneSteering::Brake);

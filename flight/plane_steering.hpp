@@ -16,7 +16,10 @@
 //
 // The in-flight buttons, texts and gauges (two layouts, mobile and PC) are set in the scene; the
 // operations that refresh them (ammunition texts, gauges, mode groups, cursor, button colliders)
-// are declared here and filled in when the in-flight display arrives. Aim assist likewise.
+// are declared here and filled in when the in-flight display arrives.
+//
+// Aim assist: while the player holds the aim command, Aim() locks the enemy nearest the centre
+// of the view, steers toward it, hands the guns a lead point and narrows the camera.
 #pragma once
 
 #include <array>
@@ -66,6 +69,11 @@ class PlaneSteering : public eng::Component {
   static inline eng::Ref<BombBay> bombBay;  // the flown plane's bomb bay, or none
   static inline bool steeringEnabled = false;
   static inline eng::Ref<Hull> aimTarget;  // the aim-assist target, or none
+  // Aim assist: the reach of the target choice (m), the cone in which a ground target stays
+  // locked and the guns may fire on their own, and the projectile speed used without a gun.
+  static constexpr float kAimRange = 660;
+  static constexpr float kAimCone = 0.86f;
+  static constexpr float kAimDefaultShotSpeed = 1300;
   // Tilt calibration: accelerometer z at rest and whether one was taken (kept for the process).
   static inline float accZero = -0.7f;
   static inline bool changedAccZero = false;
@@ -125,6 +133,9 @@ class PlaneSteering : public eng::Component {
   float aimMul = 0;
   int aimMode = 0;  // frames left in which the aim target stays
   eng::Vec3 aimPos{0, aimPosYnull, 0};
+  eng::Ref<PlaneBody> aimTargetPlane;  // the target's flight model when the target is a plane
+  eng::Ref<Hull> lastAimTarget;        // the target of the previous selection
+  float aimArea = 0.97f;               // cosine within which the lead point goes to the guns
   eng::Vec2 backCannonJoystick{};
   bool backCannonsTurningBack = false;
   float backCannonsTurningDir = 0.75f;
@@ -196,8 +207,15 @@ class PlaneSteering : public eng::Component {
   void DiveModeOff();
   void CheckDiveMode();
   void CallibrateAccelerometer();
-  // One aim-assist step; filled in when aim assist arrives (the aim hold of the late pass is here).
+  // One aim-assist step, called every frame while the aim command is held: a new target when
+  // the command was not held in the last two frames, then the lead point in aimPos, the stick in
+  // aimJoystick and a narrower camera. The late pass blends the stick in and drops the target
+  // two frames after the last call. Nothing in hardcore mode; bomb mode only narrows the camera.
   void Aim();
+  // The enemy nearest the centre of the view within kAimRange (with the registry's wider reach
+  // in the first missions), or none; none without a flown plane or a camera, and in rear-gun
+  // mode on a plane without a first rear gun.
+  [[nodiscard]] Hull* CalcAimTarget() const;
 
   // ---- in-flight display; filled in when the in-flight display arrives ----
   static void UpdateAmmoTexts();

@@ -43,7 +43,8 @@ class CustomMissionTranslatedText {
   // editorLang, then "#code#text" per pair; ";", "|" and "#" inside texts become blanks.
   [[nodiscard]] std::string StoreToString() const;
   // Never fails: one piece is an old plain name ({"EN": the text}); otherwise the editor
-  // language and then code/text pairs, an unpaired last piece ignored.
+  // language and then code/text pairs, an unpaired last piece ignored and a repeated language
+  // keeping its first text. (The campaign and mission readers refuse those two faults.)
   void LoadFromString(std::string_view save);
 
   // The text of lang; when it is absent (or empty and retDefault is set) and retDefault is set:
@@ -105,8 +106,10 @@ class CustomMissionData {
   CustomMissionData();
 
   [[nodiscard]] std::string StoreToString() const;
-  // Reads one mission record. On a fault returns false with the reason (field and value) and
-  // leaves the mission unchanged.
+  // Reads one mission record with the campaign reader's checks. On a fault returns false with
+  // the reason (field and value) and leaves the mission unchanged. What the record does not hold
+  // is kept: the custom heights of a generated relief, the enemy of an old record without one;
+  // an enemy that is no nation reads as none (us) with a warning.
   [[nodiscard]] bool LoadFromString(std::string_view save, std::string* reason = nullptr);
 };
 
@@ -139,9 +142,16 @@ class CustomCampaignData {
   [[nodiscard]] static std::string SaveKey(int uid) { return std::string(saveKeyPrefix) + std::to_string(uid); }
 
   [[nodiscard]] std::string StoreToString() const;
-  // Reads a whole campaign, every mission checked (see the .cpp for the rules). On a fault
-  // returns false with the reason and leaves the campaign unchanged. A mission whose enemy the
-  // campaign's nation cannot fight gets the first possible enemy and marks the campaign changed.
+  // Reads a whole campaign, every mission checked. Refused, with the mission, field and value:
+  // fewer fields than the counts announce (or more), a field that is not a number (NaN and
+  // infinity included), a nation other than en, rus or ger, a value outside its table (climate,
+  // weather, height type, difficulty, task side or kind), a location without its template
+  // "MISSIONS/LOCATION_<id>", more than MissionEditor's task, plane or mission limits, a plane
+  // outside the catalogue, a loadout the plane lacks (0 always passes), a name without a language
+  // or with one twice. Counts, waves, levels and custom heights out of range are clamped with a
+  // warning. On a fault returns false with the reason and leaves the campaign unchanged (its guid
+  // is never part of the text). A mission whose enemy the campaign's nation cannot fight gets the
+  // first possible enemy and marks the campaign changed.
   [[nodiscard]] bool LoadFromString(std::string_view save, std::string* reason = nullptr);
 
   // en and rus fight ger; ger fights rus, then en; other nations have none.

@@ -27,11 +27,13 @@
 #include "flight/hull_manager.hpp"
 #include "flight/plane_body.hpp"
 #include "flight/plane_steering.hpp"
+#include "missions/custom_campaign_data.hpp"
 #include "missions/mission_generator.hpp"
 #include "missions/radio.hpp"
 #include "missions/tutorial.hpp"
 #include "ui/mui_click.hpp"
 #include "world/bridge.hpp"
+#include "world/weather.hpp"
 
 namespace {
 
@@ -109,6 +111,7 @@ eng::Task Mission::startUp() {
   const eng::Vec3 origin{};
   eng::World::current().instantiate(*MissionGenerator::locationTemplate, &origin);
   eng::Shader::setGlobalColor("_HueColor", MissionGenerator::GetTownHue());
+  if (MissionGenerator::areaType == eCondition::desert) Weather::SetDesert();
   FX_Manager::Init();
   SoundManager::Init();
   startTask(SpawnPlayerPlanes(), "MissionSpawnPlayerPlanes");
@@ -372,18 +375,36 @@ eng::Task Mission::SpawnPlayerPlanes() {
   // A plane that cannot be created (an id outside the catalogue) leaves its slot to the next one.
   int k = 0;
   bool ready = false;
-  for (const PlayerPlanePtr& pp : Player::planes) {
-    if (!pp || pp->state != ePlaneState::fly || !pp->HasPilots()) continue;
-    ready = true;
-    if (SpawnPlayerPlane(*pp, slot(k))) ++k;
-  }
-  if (!ready) {
-    // Nobody can fly: the first owned plane goes up alone. With no plane at all nothing
-    // spawns and the controls' dead-plane watch ends the mission as failed.
+  if (const CustomMissionData* user = MissionGenerator::customMission.get()) {
+    // A user mission brings its own planes: each becomes an owned plane of the temporary career,
+    // fully crewed and upgraded to the mission's level.
+    for (const CustomMissionPlane& p : user->planes) {
+      auto pp = std::make_shared<PlayerPlane>(p.id);
+      Player::AddPlayerPlane(pp);
+      // LIVERY: the nation's random preset for the climate belongs to the livery presets, which
+      // are not built yet; preset 0 stands in until ChangeMaterial::GetNationColor exists.
+      pp->colorID = 0;
+      pp->loadoutID = p.loadoutID;
+      pp->FillAllPilots();
+      pp->InitCustomMissionUpgradesAndPilots(p.level);
+      pp->InitHP();
+      pp->state = ePlaneState::fly;
+      if (SpawnPlayerPlane(*pp, slot(k))) ++k;
+    }
+  } else {
     for (const PlayerPlanePtr& pp : Player::planes) {
-      if (!pp) continue;
-      SpawnPlayerPlane(*pp, {0, kSoloFallbackHeight, z});
-      break;
+      if (!pp || pp->state != ePlaneState::fly || !pp->HasPilots()) continue;
+      ready = true;
+      if (SpawnPlayerPlane(*pp, slot(k))) ++k;
+    }
+    if (!ready) {
+      // Nobody can fly: the first owned plane goes up alone. With no plane at all nothing
+      // spawns and the controls' dead-plane watch ends the mission as failed.
+      for (const PlayerPlanePtr& pp : Player::planes) {
+        if (!pp) continue;
+        SpawnPlayerPlane(*pp, {0, kSoloFallbackHeight, z});
+        break;
+      }
     }
   }
   int token = 1;

@@ -10,21 +10,30 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/color.hpp"
+#include "engine/math/vec.hpp"
 #include "engine/scene/reflect.hpp"
+#include "engine/tasks/task.hpp"
 #include "missions/current_mission.hpp"
 
 namespace eng {
 class Template;
 class Material;
+class TextMesh;
 }  // namespace eng
+class CampaignTemplate;
+class Country;
 class CustomCampaignData;
 class CustomMissionData;
 class Location;
+class NationCampaign;
 class Squadron;
 class MissionTemplate;
+class TaskTemplate;
 enum class eNation : int;
 
 class MissionGenerator : public eng::Component {
@@ -32,6 +41,24 @@ class MissionGenerator : public eng::Component {
  public:
   // Number of campaign kinds whose progress the record keeps (Tutorial to Premium).
   static constexpr int kCampaignKinds = 6;
+  // Slots of `squadrons`: objectives beyond them get no squadron.
+  static constexpr int kMaxSquadrons = 32;
+  // The generator object as content places it (its CampaignTemplate, regions, no texts).
+  static constexpr std::string_view kGeneratorTemplate = "_PARAMETERS/MissionGenerator";
+  // Name of the holder under which the generated squadrons survive the load of the mission scene.
+  static constexpr std::string_view kMissionDataName = "Mission Data";
+
+  // ---- members set in the scene ----
+  // Generate the current mission when the component starts.
+  bool initOnStart = true;
+  // Per nation (`eNation` order) the template whose root carries its NationCampaign.
+  std::vector<std::shared_ptr<eng::Template>> regions;
+  // The briefing window's text; may be absent.
+  eng::Ref<eng::TextMesh> text;
+  // The briefing's reward texts.
+  std::vector<eng::Ref<eng::TextMesh>> textReward;
+  // The task template being turned into a squadron during GenerateSquadrons.
+  static inline const TaskTemplate* taskT = nullptr;
 
   // Campaign kind being played (`eCampaign` value), -1 for a user mission.
   static inline int campaignID = -1;
@@ -166,6 +193,113 @@ class MissionGenerator : public eng::Component {
   // An extra enemy fighter squadron of num planes a wave, two waves, started at once.
   static void SpawnSecondaryFighters(int num);
 
+  // ---- the generated parts of the record ----
+  // The current country (one of the nation campaign's regions); none for a user mission's choice.
+  static inline eng::Ref<Country> country;
+  // The regions of the player's nation; none for a user mission.
+  static inline eng::Ref<NationCampaign> nationCampaign;
+  // The loaded campaign template ("MISSIONS/CAMPAIGNS/Campaign_" + campName) and the template
+  // holding it (the record points into it).
+  static inline eng::Ref<CampaignTemplate> campaignT;
+  static inline std::shared_ptr<eng::Template> campaignTemplateRes;
+  // The nation template the country and nationCampaign point into.
+  static inline std::shared_ptr<eng::Template> regionsTemplate;
+  // The generator's own CampaignTemplate: what the generated objectives need of a location.
+  static inline eng::Ref<CampaignTemplate> campaignTemplate;
+  // The "Mission Data" holder, kept across scene loads.
+  static inline eng::Ref<eng::SceneObject> missionData;
+  // Descriptor of the chosen location template.
+  static inline eng::Ref<Location> location;
+  // Generation overrides for tests: the country and the location id to use.
+  static inline eng::Ref<Country> testCountry;
+  static inline int testLocationID = -1;
+  // Squadrons created so far, the id of the next one.
+  static inline int sNum = 0;
+  // The generator of the current scene.
+  static inline eng::Ref<MissionGenerator> instance;
+  // The object of the mission template built from the user mission (destroyed when dropped).
+  static inline eng::Ref<eng::SceneObject> customMissionObject;
+  // Bounds of the retries: how many times InitCurrentMission went round for missing equipment
+  // and for no fitting location in its last call (read by tests and the print command).
+  static inline int lastEquipmentRetries = 0;
+  static inline int lastLocationRetries = 0;
+  // The last call fell back to location 3 after every country had been tried.
+  static inline bool lastLocationFallback = false;
+
+  // ---- generation ----
+  void start() override;
+  // Campaign kind from the finished missions: Tutorial below 3, Base on multiples of 7, else
+  // Defense.
+  static void InitCampaignID();
+  // Generates the whole record on `instance` (see the .cpp for the retries).
+  void InitCurrentMission(bool forceResetCountry);
+  // campaignID = i, any user mission dropped, then the mission generated anew on `instance`.
+  static void SetCampaign(int i);
+  // Buttons 0 to 3: Defense, Attack, Naval, Premium (test overrides cleared).
+  static void SetMissionType(int i);
+  static void SetMissionTypeWithTestCountry(int i, Country* c);
+  static void SetMissionTypeWithTestCountryAndLocation(int i, Country* c, int locationId);
+  // The countries the country choice draws from for the current mission template.
+  [[nodiscard]] static std::vector<Country*> TestGetCurrentTargetCountries();
+  // The first tutorial mission with fixed choices (the introduction scene).
+  void InitFirstMission();
+  // Selects a user mission: the player's nation becomes the campaign's, the mission template is
+  // built from the mission.
+  static void InitCustomMissionType(std::shared_ptr<CustomCampaignData> campaign,
+                                    std::shared_ptr<CustomMissionData> mission, bool test);
+  // Drops a user mission and everything built for it.
+  static void ResetCustomMissionType();
+  // Drops the selection (the briefing's back button); the holder stays.
+  static void OnCancelCustomMissionType();
+  // Destroys everything under the "Mission Data" holder (not the holder).
+  static void ClearMissionData();
+  // Destroys the scene objects of the previous squadrons.
+  static void Clear();
+  // Climate of the player's home country.
+  [[nodiscard]] eCondition GetBaseAreaType() const;
+  // The enemy: the user mission's; else by the player's nation (see the .cpp).
+  [[nodiscard]] static eNation GetRandomEnemyNation(const Country* c);
+  // One task per task template, one squadron per unit objective, the location requirements.
+  static void GenerateSquadrons();
+  // A new inactive squadron under the holder at pos, facing (0, pos.y, 0); none once the 32
+  // slots are used (logged).
+  static Squadron* AddSquadron(eng::Vec3 pos, std::shared_ptr<eng::Template> unit, eParty party, eng::Vec3 spread,
+                               bool random);
+  static Squadron* AddPlanes(std::shared_ptr<eng::Template> unit, eParty party);
+  static Squadron* AddZeppelins(std::shared_ptr<eng::Template> unit, eParty party);
+  static Squadron* AddBaloons(std::shared_ptr<eng::Template> unit, eParty party);
+  static Squadron* AddGroundObjects(std::shared_ptr<eng::Template> unit, eParty party);
+  static Squadron* AddConvoy(std::shared_ptr<eng::Template> unit, eParty party);
+  static Squadron* AddTrain(std::shared_ptr<eng::Template> unit, eParty party);
+  static Squadron* AddBoats(std::shared_ptr<eng::Template> unit, eParty party);
+  // Terrain height type and a location of the country that fits the requirements.
+  static void LoadRandomLocationTemplate();
+  // country = the nation campaign's country of countryID (the home country when unknown).
+  static void RestoreCountry();
+  // Keeps or draws the country of the mission.
+  static void InitCountry(bool forceResetCountry);
+
+  // ---- briefing ----
+  // The briefing into `text` (and "TextChanged"), then the reward texts.
+  void Print();
+  static void PrintS();
+  // Location line and objectives.
+  [[nodiscard]] static std::string GetBriefing();
+  [[nodiscard]] static std::string GetTasksText();
+
+  // ---- reward (computed by the reward rules) ----
+  static void GenerateReward();
+  static void ReGenerateReward();
+  void PrintReward();
+
   // Back to the program-start values (tests).
   static void resetStatics();
+
+ private:
+  eng::Task StartupTask();
+  // One pass of the generation; false when it must go round again (see InitCurrentMission).
+  bool generateOnce(bool& forceResetCountry, int& equipmentTries, int& locationTries,
+                    std::vector<const Country*>& triedCountries);
+  // Loads the nation campaign of the player's nation from `regions`.
+  void loadNationCampaign();
 };

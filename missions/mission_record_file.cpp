@@ -297,7 +297,15 @@ bool ApplyMissionRecord(const MissionRecordFile& record, std::vector<std::string
   MissionGenerator::weather = record.weather;
   MissionGenerator::nightMission = record.nightMission;
   MissionGenerator::enemyNation = static_cast<eNation>(record.enemyNation);
-  MissionGenerator::customMission = record.customMission ? std::make_shared<CustomMissionData>() : nullptr;
+  MissionGenerator::customMission = nullptr;
+  if (record.customMission) {
+    // A user mission flies its own planes: the career's planes, in order, at their first
+    // loadout and level 1.
+    auto mission = std::make_shared<CustomMissionData>();
+    for (const auto& pp : Player::GetPlanesArray())
+      if (pp) mission->planes.emplace_back(pp->templateID, 0, 1);
+    MissionGenerator::customMission = std::move(mission);
+  }
   MissionGenerator::customMissionIsTest = record.customMissionIsTest;
   bool* const tokens[] = {&MissionGenerator::bombersAssist, &MissionGenerator::fightersAssist,
                           &MissionGenerator::usePlane1,     &MissionGenerator::usePlane2,

@@ -9,6 +9,8 @@
 // "squadrons" (objects with the fields of a Squadron as content writes them, plus "position" and
 // "rotation"); enumerations are numbers. "career" holds "nation", "mode" ("basic" or
 // "advanced"), "finishedMissions" and "planes" (plane template ids, each flown with a full crew).
+// With "customMission" set the record stands for a user mission, which flies the career's planes
+// as its own (first loadout, level 1).
 //
 // The text comes from outside: reading never throws, a value of the wrong type or an unknown
 // kind refuses the whole file, a number out of its range is clamped with a warning, and a

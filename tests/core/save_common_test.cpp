@@ -148,6 +148,25 @@ TEST_F(CommonSaveTest, TolerantReaders) {
   EXPECT_EQ(Player::GetSaveCloudUserId(), 0u) << "no stored record";
 }
 
+TEST_F(CommonSaveTest, AChangeBeforeTheFirstLoadKeepsTheStoredRecordAndItself) {
+  Player::LoadCommon();
+  Player::SetNextCustomCampaignUIDValue(40);
+  Player::SetCustomCampaignProgress(8, 1);
+  Player::ResetCommonValues();  // a new run: nothing read yet
+
+  EXPECT_EQ(Player::GetIncreaseNextCustomCampaignUID(), 40) << "the stored counter, not the reset one";
+  Player::ResetCommonValues();
+  Player::SetCustomCampaignProgress(9, 2);
+  Player::ResetCommonValues();
+  Player::AddFinishedCustomCampaign(9);
+
+  Player::ResetCommonValues();
+  Player::LoadCommon();
+  EXPECT_EQ(Player::GetNextCustomCampaignUIDValue(), 41);
+  EXPECT_EQ(Player::GetCustomCampaignProgress(), (std::vector<CustomCampaignProgress>{{8, 1}, {9, 2}}));
+  EXPECT_TRUE(Player::IsFinishedCustomCampaign(9));
+}
+
 TEST_F(CommonSaveTest, BookkeepingSavesOnlyWhenSomethingChanged) {
   EXPECT_EQ(Player::GetCustomCampaignRatedRating(1), -1);
   Player::RemoveCustomCampaignFavorite(5);

@@ -639,6 +639,13 @@ TEST_F(MissionRuntime, RecordFileFillsTheRecordAndStartsItsCareer) {
   EXPECT_EQ(MissionGenerator::tasks[0].squadron.get(), s);
   EXPECT_TRUE(MissionGenerator::tasks[1].bridge) << "the kind flags are derived as the generator does";
   EXPECT_EQ(MissionGenerator::tasks[1].squadron.get(), nullptr);
+  EXPECT_EQ(MissionGenerator::customMission, nullptr);
+
+  const auto user = ReadMissionRecord(withKey("customMission", "true"), problems);
+  ASSERT_TRUE(user && ApplyMissionRecord(*user, problems));
+  ASSERT_NE(MissionGenerator::customMission, nullptr);
+  ASSERT_EQ(MissionGenerator::customMission->planes.size(), 1u) << "a user mission flies the career's planes";
+  EXPECT_EQ(MissionGenerator::customMission->planes[0], CustomMissionPlane(Player::planes[0]->templateID, 0, 1));
 }
 
 TEST_F(MissionRuntime, RecordFileWithABadSquadronOrLocationChangesNothing) {

@@ -6,9 +6,10 @@
 // such sprite, drawn on crossed quads instead of particles. The fire, spark and both flash
 // sprites also carry their shape in the colour channels, so they fade the same way whether the
 // material blends by alpha or adds. The sight marks are white line drawings: the forward and rear ring,
-// the bomb cross and the dive brackets. Everything depends only on fixed seeds, so every run
-// writes the same files into <output>/FX/Sprites and <output>/UI/Crosshair, where the materials
-// under content/FX/Materials and content/UI/Crosshair find them.
+// the bomb cross, the dive brackets and the target frame's corners. Everything depends only on
+// fixed seeds, so every run writes the same files into <output>/FX/Sprites and
+// <output>/UI/Crosshair, where the materials under content/FX/Materials and content/UI/Crosshair
+// find them.
 //
 // Usage: aerodrome-fx-sprites <output folder>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -23,6 +24,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "tools/common/value_noise.hpp"
 
 namespace {
 
@@ -59,22 +62,8 @@ class Image {
   std::vector<Rgba> px_;
 };
 
-// Smooth value noise on a lattice, hashed from the cell and a seed; fbm sums four octaves.
-float hash(int x, int y, int seed) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
-                    static_cast<std::uint32_t>(seed) * 2246822519u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
-}
-
-float valueNoise(float x, float y, int seed) {
-  const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
-  const float fx = x - static_cast<float>(xi), fy = y - static_cast<float>(yi);
-  const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-  const float a = hash(xi, yi, seed), b = hash(xi + 1, yi, seed);
-  const float c = hash(xi, yi + 1, seed), d = hash(xi + 1, yi + 1, seed);
-  return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
-}
+// Smooth value noise on a lattice (tools/common); fbm sums four octaves.
+using toolnoise::valueNoise;
 
 float fbm(float x, float y, int seed) {
   float sum = 0, amp = 0.5f, freq = 1;
@@ -251,6 +240,30 @@ Image diveMark() {
   return img;
 }
 
+// The target frame: four corner brackets with a dark rim, so they read on bright sky and dark
+// ground alike. The frame's quad is stretched to 3.5 by 2.1, so the brackets are drawn in units
+// of that shape (u widened by the ratio) and keep one line width on screen.
+constexpr float kAimAspect = 3.5f / 2.1f;
+
+Image aimMark() {
+  Image img(128);
+  img.shade([](float u, float v) {
+    const float x = u * kAimAspect;
+    const float cx = kAimAspect - 0.14f, cy = 0.86f, arm = 0.42f;
+    const float aa = kAa * kAimAspect;
+    float d = 10;
+    for (const float sx : {-1.0f, 1.0f})
+      for (const float sy : {-1.0f, 1.0f}) {
+        d = std::min(d, segmentDistance(x, v, sx * cx, sy * cy, sx * (cx - arm), sy * cy));
+        d = std::min(d, segmentDistance(x, v, sx * cx, sy * cy, sx * cx, sy * (cy - arm)));
+      }
+    const float line = stroke(d, 0.09f, aa);
+    const float rim = stroke(d, 0.2f, aa);
+    return std::pair{line, std::max(line, 0.5f * rim)};
+  });
+  return img;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -286,6 +299,7 @@ int main(int argc, char** argv) {
   save(forwardMark(), marks, "Forward");
   save(bombMark(), marks, "Bomb");
   save(diveMark(), marks, "Dive");
+  save(aimMark(), marks, "Aim");
 
   // The build's stamp: written last, so an interrupted run is redone.
   std::ofstream stamp(sprites / "GENERATED.txt");

@@ -6,9 +6,10 @@
 //   alpha  the height: 0 at -4 m, 0.2 at sea level, 1 from 16 m up (0.05 a metre).
 // The shore is sand up to the beach line and grass ("_GrassColor") above it; the global
 // "_beachSize" (set by the location: 0.1 inland, 1 by the sea) puts the line at 0.6 m or 6 m.
-// Below sea level the shore turns into "_WaterColor" and the water darkens with depth. Colours
+// Below sea level the shore turns into the water colour and the water darkens with depth; the
+// weather's global "_ColorWater" sets that colour (unset, alpha 0: the material's "_WaterColor"). Colours
 // blended in over the texture follow its grain: "_Detail" is the texture's mean brightness.
-// Light and fog as World/Lit; the water also mirrors "_ReflectColor" at grazing angles and
+// Light and fog (sun-side colour, thinning with height) as World/Lit; the water also mirrors "_ReflectColor" at grazing angles and
 // glints in the sun.
 #version 330 core
 precision highp float;
@@ -33,7 +34,10 @@ uniform vec4 eng_Ambient;
 uniform vec3 eng_CameraPos;
 uniform float _FogStart;
 uniform float _FogLength;
+uniform float _FogHeight; // = 100
 uniform vec4 _ColorFog;
+uniform vec4 _ColorFogSun; // = 0 0 0 0
+uniform vec4 _ColorWater; // = 0 0 0 0
 out vec4 eng_FragColor;
 void main() {
   vec3 tex = texture(_MainTex, vUv).rgb * _Color.rgb;
@@ -42,13 +46,14 @@ void main() {
   // 0 at the waterline, 1 at the bottom (-4 m).
   float depth = clamp((0.2 - h) / 0.2, 0.0, 1.0);
   vec3 water = mix(vec3(1.0), vec3(0.6), depth);
+  vec3 waterColor = _ColorWater.a > 0.0 ? _ColorWater.rgb : _WaterColor.rgb;
   vec3 albedo;
   if (_Surface > 1.5) {
-    albedo = tex * water;
+    albedo = (_ColorWater.a > 0.0 ? waterColor * detail : tex) * water;
   } else if (_Surface > 0.5) {
     float beachLine = 0.2 + 0.3 * clamp(_beachSize, 0.0, 2.0);
     albedo = mix(tex, _GrassColor.rgb * detail, smoothstep(beachLine - 0.02, beachLine + 0.04, h));
-    albedo = mix(albedo, _WaterColor.rgb * water, 1.0 - smoothstep(0.17, 0.2, h));
+    albedo = mix(albedo, waterColor * water, 1.0 - smoothstep(0.17, 0.2, h));
   } else {
     albedo = tex * mix(0.8, 1.1, vColor.g);
     albedo = mix(albedo, _ForestColor.rgb * detail * mix(0.85, 1.05, vColor.g), smoothstep(0.3, 0.7, vColor.b));
@@ -68,7 +73,12 @@ void main() {
   }
   if (_FogLength > 0.0) {
     float f = clamp((vDistance - _FogStart) / _FogLength, 0.0, 1.0);
-    rgb = mix(rgb, _ColorFog.rgb, f);
+    float above = max(vWorld.y - _FogHeight, 0.0) / max(_FogHeight, 1.0);
+    f /= 1.0 + 0.15 * above;
+    vec3 look = normalize(vWorld - eng_CameraPos + vec3(0.0, 0.0, 1e-6));
+    vec3 fogSun = _ColorFogSun.a > 0.0 ? _ColorFogSun.rgb : _ColorFog.rgb;
+    vec3 fog = mix(_ColorFog.rgb, fogSun, pow(max(dot(look, toSun), 0.0), 6.0));
+    rgb = mix(rgb, fog, f);
   }
   eng_FragColor = vec4(rgb, 1.0);
 }

@@ -1,5 +1,5 @@
 // World/Transparent: see-through world surfaces (glass, smoke, markers), unlit, alpha blended
-// and drawn back to front after everything opaque.
+// and drawn back to front after everything opaque, fading into the fog with distance.
 // Engine-read settings:
 // queue: 3000
 // blend: alpha
@@ -15,8 +15,14 @@ uniform mat4 eng_Projection;
 uniform vec4 _MainTex_ST;
 out vec2 vUv;
 out vec4 vColor;
+out vec3 vWorld;
+out float vDistance;
 void main() {
+  vec4 world = eng_Model * vec4(eng_Position, 1.0);
+  vec4 view = eng_View * world;
   vUv = eng_Uv * _MainTex_ST.xy + _MainTex_ST.zw;
   vColor = eng_Color;
-  gl_Position = eng_Projection * eng_View * eng_Model * vec4(eng_Position, 1.0);
+  vWorld = world.xyz;
+  vDistance = length(view.xyz);
+  gl_Position = eng_Projection * view;
 }

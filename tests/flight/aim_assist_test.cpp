@@ -527,7 +527,7 @@ TEST(AimAssist, TheFrameStandsAroundTheBalloonInTheRenderedMission) {
     int frame;
     bool held;
   };
-  for (const Case c : {Case{180, true}, Case{250, false}}) {
+  for (const Case c : {Case{225, true}, Case{295, false}}) {
     SCOPED_TRACE(c.frame);
     const fs::path bin = AERODROME_BINARY_DIR;
     const std::string tag = "aim_" + std::to_string(c.frame);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/player.hpp"
 #include "core/player_plane.hpp"
 #include "engine/app/engine.hpp"
 #include "engine/core/log.hpp"
@@ -56,6 +57,18 @@ FreeFlight::~FreeFlight() = default;
 void FreeFlight::awake() {
   PlaneBody::missionOn = true;
   FX_Manager::Init();
+  careerFinishedMissions_ = Player::finishedMissions;
+  countSet_ = true;
+  if (finishedMissions < 0) {
+    eng::log::warn("FreeFlight: finishedMissions {} is below 0; 0 is used", finishedMissions);
+    finishedMissions = 0;
+  }
+  Player::finishedMissions = finishedMissions;
+}
+
+void FreeFlight::onDestroy() {
+  if (countSet_) Player::finishedMissions = careerFinishedMissions_;
+  countSet_ = false;
 }
 
 void FreeFlight::start() {
@@ -107,6 +120,7 @@ eng::Task FreeFlight::flight() {
     if (!o) continue;
     const std::string id = entry.path.substr(entry.path.find_last_of('/') + 1);
     records_.push_back(std::make_unique<PlayerPlane>(id));
+    records_.back()->loadoutID = entry.loadout;
     eng::sendMessage(*o, "SetPlayerPlane", std::any(records_.back().get()));
     eng::sendMessage(*o, "SetParty", static_cast<int>(eParty::friend_));
     eng::sendMessage(*o, "SetPlayerTeam");
@@ -188,4 +202,5 @@ void FreeFlight::followSquadronPlane() {
 ENG_REFLECT(FreeFlight) {
   t.field("planes", &FreeFlight::planes);
   t.field("squadrons", &FreeFlight::squadrons);
+  t.field("finishedMissions", &FreeFlight::finishedMissions);
 }

@@ -32,6 +32,7 @@ void FX_Effect::awake() {
 bool FX_Effect::Hidden() const { return !object().ownActive(); }
 
 void FX_Effect::Show(eng::Vec3 pos, eng::Vec3 sp) {
+  showCount = eng::saturatingAdd(showCount, 1);
   useSpeed = sp.sqrLength() > 1.0f;
   speed = sp;
   follow = nullptr;

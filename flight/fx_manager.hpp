@@ -78,6 +78,9 @@ class FX_Effect : public eng::Component {
   bool useSpeed = false;              // drifting at all (only when shown faster than 1 m/s)
   eng::Ref<eng::SceneObject> follow;  // the object followed, or none
   eng::Vec3 offset{};                 // the effect's offset from it
+  // Times the effect has been shown. A user that keeps a pooled effect across a wait compares
+  // it to tell its own showing from a later one handed to somebody else.
+  int showCount = 0;
 
   // Shows the effect at pos, drifting with sp when |sp|^2 > 1: sound, particles from time 0,
   // and hiding after lifeTime.

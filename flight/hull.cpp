@@ -15,6 +15,7 @@
 #include "flight/hull_manager.hpp"
 #include "flight/missile.hpp"
 #include "flight/plane_body.hpp"
+#include "flight/radar.hpp"
 #include "ui/controller_input.hpp"
 
 namespace {
@@ -63,6 +64,8 @@ void Hull::start() {
   // Full hit points on the first frame: whoever restores saved damage does it after this.
   HP = maxHP;
   if (party == eParty::all) eng::log::error("Wrong party: {} on model{}", eng::enumName(party), object().name());
+  // In a mission the icon comes five frames later, once the spawner has set party and objective.
+  if (radarType != eRadarType::none && PlaneBody::missionOn) startTask(radarTask(), "AddToRadar");
   // Hangar scenery: balloons float at a random whole height.
   if (!PlaneBody::missionOn && hullType == eHull::baloon) {
     eng::Vec3 p = transform().position();
@@ -72,6 +75,13 @@ void Hull::start() {
 }
 
 void Hull::onDestroy() { HullManager::Remove(this); }
+
+void Hull::AddToRadar() { Radar::Add(&transform(), party, radarType, isObjective); }
+
+eng::Task Hull::radarTask() {
+  co_await eng::Frames{5};
+  AddToRadar();
+}
 
 void Hull::Hit2(const Missile* missile, float dam) {
   if (!finiteDamage(dam)) return;
@@ -162,6 +172,7 @@ ENG_REFLECT(Hull) {
   t.message("SetDestroyCallback", &Hull::SetDestroyCallback);
   t.message("SetPlayerTeam", &Hull::SetPlayerTeam);
   t.message("ResetPartyIfEnemy", &Hull::ResetPartyIfEnemy);
+  t.message("AddToRadar", &Hull::AddToRadar);
   t.message("Hit", &Hull::messageHit);
   t.message("HitNoArmor", &Hull::messageHitNoArmor);
 }

@@ -88,6 +88,9 @@ class Hull : public eng::Component {
   void ResetPartyIfEnemy() {
     if (party == eParty::enemy) party = eParty::none;
   }
+  // Gives the target its radar icon (Radar::Add with its party, radar type and objective flag);
+  // also the message "AddToRadar". A mission gives it five frames after the hull starts.
+  void AddToRadar();
   [[nodiscard]] bool IsPlayerTeam() const { return isPlayerTeam; }
   [[nodiscard]] int GetAttackersCnt() const { return attackersCnt; }
   // Count a computer pilot that takes (or drops) this hull as its target; the pilot is not kept.
@@ -124,6 +127,7 @@ class Hull : public eng::Component {
  private:
   void Bum();
   eng::Task sinkTask();
+  eng::Task radarTask();
   void messageHit(int dam) { Hit(static_cast<float>(dam)); }
   void messageHitNoArmor(int dam) { HitNoArmor(static_cast<float>(dam)); }
 };

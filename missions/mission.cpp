@@ -6,6 +6,7 @@
 #include "core/achievements.hpp"
 #include "core/daily_reward.hpp"
 #include "core/mechanic.hpp"
+#include "core/mui_data.hpp"
 #include "core/mui_sound.hpp"
 #include "core/player.hpp"
 #include "core/player_plane.hpp"
@@ -31,6 +32,7 @@
 #include "missions/mission_generator.hpp"
 #include "missions/radio.hpp"
 #include "missions/tutorial.hpp"
+#include "online/cloud_save_user_session.hpp"
 #include "ui/mui_click.hpp"
 #include "world/bridge.hpp"
 #include "world/weather.hpp"
@@ -38,8 +40,9 @@
 namespace {
 
 constexpr int kKamikazeToken = 47;
-// The secondary objective's gold, shown in the basic-mode question.
-constexpr int kSecondaryGold = 5;
+// The secondary objective's bonus in advanced mode (in basic mode it is gold, see the generator).
+constexpr int kSecondarySilver = 50;
+constexpr int kSecondaryExp = 5;
 
 bool hasProtectTask() {
   for (const Task& t : MissionGenerator::tasks)
@@ -199,7 +202,7 @@ eng::Task Mission::primaryCompletedTask() {
   if (Player::communityMode)
     q->setText(Trl::Get("tMissionQuestion_customMode"));
   else
-    q->setText(Trl::GetFormat("tMissionQuestion_basicMode", kSecondaryGold));
+    q->setText(Trl::GetFormat("tMissionQuestion_basicMode", MissionGenerator::GetSecondaryReward_basicModeGold()));
   eng::sendMessage(q->object(), "TextChanged");
 }
 
@@ -230,6 +233,7 @@ void Mission::EndMission() {
   if (sceneLoading() || ended_ || failed_) return;
   ended_ = true;
   stopObjectives = true;
+  Print();
   Radio::Stop();
   Radio::Message(hasProtectTask() ? eRadio::missionCompleteProtect : eRadio::missionCompleteAttack);
   CancelHiddenUiMode();
@@ -262,6 +266,87 @@ void Mission::OnSkipTutorial() {
 void Mission::CancelHiddenUiMode() {
   eng::SceneObject* w = hiddenUIWindow.get();
   if (w && w->activeInHierarchy()) w->setActive(false);
+}
+
+void Mission::Print() {
+  using G = MissionGenerator;
+  const auto show = [](const eng::Ref<eng::SceneObject>& o, bool visible) {
+    if (eng::SceneObject* p = o.get()) p->setActive(visible);
+  };
+  const bool testFlight = G::customMission && G::customMissionIsTest;
+  if (Player::communityMode) {
+    show(successWndNormalMode, false);
+    show(successWndCommunityMode, true);
+    if (eng::TextMesh* k = killPointsCommunityMode.get()) k->setText(std::to_string(killsCount));
+    show(textInfoCommunityNotLoggedToCloud, !CloudSave_UserSession::IsLoggedIn() && !testFlight);
+    show(textInfoCommunityInEditor, testFlight);
+    return;
+  }
+  show(successWndNormalMode, true);
+  show(successWndCommunityMode, false);
+  for (const auto& line : advancedModeLines) show(line, Player::advancedMode);
+  const auto text = [this](std::size_t i) { return i < reward.size() ? reward[i].get() : nullptr; };
+  const auto write = [&text](std::size_t i, int v) {
+    if (eng::TextMesh* t = text(i)) t->setText(std::to_string(v));
+  };
+  if (Player::basicMode)
+    if (const eng::TextMesh* first = text(0))
+      for (std::size_t i = 1; i < reward.size(); ++i)
+        if (eng::TextMesh* t = text(i)) t->setColor(first->color());
+  show(textInfoCommunityMode, false);
+  for (std::size_t i = 0; i < reward.size(); ++i) write(i, 0);
+  if (testFlight) return;
+
+  if (G::reward.size() < 4) G::reward.resize(4, 0);
+  const auto slotIndex = [](eCash c) { return static_cast<std::size_t>(c); };
+  // The slots as the mission earned them: a second fill of the window must not show the
+  // secondary bonus inside the figures it lists on its own line.
+  const auto earned = [&](eCash c) {
+    return eng::saturatingSub(G::reward[slotIndex(c)], secondaryBonus_[slotIndex(c)]);
+  };
+  const bool hardcore = MUI_data::Get(eCheck::hardcoreMode);
+  for (std::size_t i = 4; i-- > 0;) write(i, earned(static_cast<eCash>(i)));
+  int gold = earned(eCash::gold);
+  if (G::IsPremiumMission()) gold = eng::saturatingSub(gold, G::GetPremiumMissionOrModeGoldReward(true));
+  if (Player::basicMode && hardcore) gold = eng::saturatingSub(gold, G::GetHardcoreMode_basicModeGoldReward(true));
+  write(0, gold);
+  if (G::IsPremiumMission()) write(7, G::GetPremiumMissionOrModeGoldReward(true));
+  if (hardcore) {
+    if (Player::advancedMode) {
+      const int bonus = G::GetHardcoreMode_advancedModeGoldReward(true);
+      write(3, eng::saturatingSub(earned(eCash::exp), bonus));
+      write(6, bonus);
+    } else {
+      write(6, G::GetHardcoreMode_basicModeGoldReward(true));
+    }
+  }
+  if (secondaryCompleted) {
+    // The bonus is shown on every fill, but enters the reward once a mission.
+    const auto grant = [&](eCash c, int v) {
+      if (secondaryBonusAdded_) return;
+      G::reward[slotIndex(c)] = eng::saturatingAdd(G::reward[slotIndex(c)], v);
+      secondaryBonus_[slotIndex(c)] = v;
+    };
+    if (Player::advancedMode) {
+      write(4, kSecondarySilver);
+      write(5, kSecondaryExp);
+      grant(eCash::silver, kSecondarySilver);
+      grant(eCash::exp, kSecondaryExp);
+    } else {
+      write(4, G::GetSecondaryReward_basicModeGold());
+      grant(eCash::gold, G::GetSecondaryReward_basicModeGold());
+    }
+    secondaryBonusAdded_ = true;
+  }
+  if (Player::advancedMode)
+    if (eng::TextMesh* t = text(8)) t->setText("-" + std::to_string(Player::BaseCost()));
+}
+
+void Mission::Condition_IsBaseGoldReward(ShowWhenScriptConditionResult& result) {
+  using G = MissionGenerator;
+  const int gold = G::reward.empty() ? 0 : G::reward[0];
+  const int premium = G::IsPremiumMission() ? G::GetPremiumMissionOrModeGoldReward(true) : 0;
+  result.ret = Player::basicMode || gold > premium;
 }
 
 void Mission::Condition_IsCommunityMode(ShowWhenScriptConditionResult& result) { result.ret = Player::communityMode; }
@@ -437,6 +522,13 @@ ENG_REFLECT(Mission) {
   t.field("questionButton", &Mission::questionButton);
   t.field("questionText", &Mission::questionText);
   t.field("reward", &Mission::reward);
+  t.field("successWndNormalMode", &Mission::successWndNormalMode);
+  t.field("successWndCommunityMode", &Mission::successWndCommunityMode);
+  t.field("killPointsCommunityMode", &Mission::killPointsCommunityMode);
+  t.field("textInfoCommunityNotLoggedToCloud", &Mission::textInfoCommunityNotLoggedToCloud);
+  t.field("textInfoCommunityInEditor", &Mission::textInfoCommunityInEditor);
+  t.field("textInfoCommunityMode", &Mission::textInfoCommunityMode);
+  t.field("advancedModeLines", &Mission::advancedModeLines);
   t.field("hiddenUIWindow", &Mission::hiddenUIWindow);
   t.message("ContinueMission", &Mission::ContinueMission);
   t.message("EndMission", &Mission::EndMission);
@@ -445,4 +537,5 @@ ENG_REFLECT(Mission) {
   t.message("CancelHiddenUiMode", &Mission::CancelHiddenUiMode);
   t.message("Condition_IsCommunityMode", &Mission::Condition_IsCommunityMode);
   t.message("Condition_IsNotCommunityMode", &Mission::Condition_IsNotCommunityMode);
+  t.message("Condition_IsBaseGoldReward", &Mission::Condition_IsBaseGoldReward);
 }

@@ -16,6 +16,7 @@
 // pays nothing twice.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,8 +45,20 @@ class Mission : public eng::Component {
   eng::Ref<eng::SceneObject> completeButton;  // opens the success window on "Click"
   eng::Ref<eng::SceneObject> questionButton;  // opens the question window on "Click"
   eng::Ref<eng::TextMesh> questionText;
-  std::vector<eng::Ref<eng::TextMesh>> reward;  // reward lines of the success window
-  eng::Ref<eng::SceneObject> hiddenUIWindow;    // the hide-interface overlay
+  // The success window's numbers: 0 gold without the bonuses, 1 silver, 2 fuel, 3 reputation
+  // without the hardcore bonus, 4 secondary bonus (silver, in basic mode gold), 5 its
+  // reputation, 6 hardcore bonus, 7 Premium bonus, 8 base upkeep.
+  std::vector<eng::Ref<eng::TextMesh>> reward;
+  eng::Ref<eng::SceneObject> successWndNormalMode;               // the reward part of the success window
+  eng::Ref<eng::SceneObject> successWndCommunityMode;            // what a community mission shows instead
+  eng::Ref<eng::TextMesh> killPointsCommunityMode;               // the kills of a community mission
+  eng::Ref<eng::SceneObject> textInfoCommunityNotLoggedToCloud;  // the result is not sent
+  eng::Ref<eng::SceneObject> textInfoCommunityInEditor;          // a test flight records nothing
+  eng::Ref<eng::SceneObject> textInfoCommunityMode;              // hidden outside community mode
+  // Lines of the reward part that mean something only in advanced mode (silver, fuel,
+  // reputation, upkeep): hidden in basic mode.
+  std::vector<eng::Ref<eng::SceneObject>> advancedModeLines;
+  eng::Ref<eng::SceneObject> hiddenUIWindow;  // the hide-interface overlay
 
   // ---- mission state ----
   bool primaryCompleted = false;
@@ -88,9 +101,15 @@ class Mission : public eng::Component {
   void OnSkipTutorial();
   void OnSpawnLateBomberAssist() { solo = false; }
   void CancelHiddenUiMode();
+  // Fills the success window: the reward broken down into its parts, or in community mode the
+  // kills. Adds the secondary-objective bonus to the reward, on the first call of a mission only.
+  void Print();
   // Visibility conditions of the windows' community texts (also by message).
   void Condition_IsCommunityMode(ShowWhenScriptConditionResult& result);
   void Condition_IsNotCommunityMode(ShowWhenScriptConditionResult& result);
+  // The success window's gold line: always in basic mode; in advanced mode when the gold is more
+  // than the Premium bonus (0 outside a Premium campaign mission).
+  void Condition_IsBaseGoldReward(ShowWhenScriptConditionResult& result);
 
   // ---- spawns ----
   // The player's planes: slots, tokens, kamikaze planes (see the .cpp for the layout).
@@ -137,4 +156,7 @@ class Mission : public eng::Component {
   bool ended_ = false;
   bool failed_ = false;
   bool rewardClaimed_ = false;
+  // The secondary bonus went into the reward (once a mission), and what it added by cash kind.
+  bool secondaryBonusAdded_ = false;
+  std::array<int, 4> secondaryBonus_{};
 };

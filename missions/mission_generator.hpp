@@ -287,9 +287,29 @@ class MissionGenerator : public eng::Component {
   [[nodiscard]] static std::string GetBriefing();
   [[nodiscard]] static std::string GetTasksText();
 
-  // ---- reward (computed by the reward rules) ----
+  // ---- reward ----
+  // The reward of the mission being generated (ReGenerateReward).
   static void GenerateReward();
+  // Computes `reward` from the career's mode, the campaign kind, hardcore mode and the mission
+  // skills; doubled when the video was watched; all zero for a user mission.
   static void ReGenerateReward();
+  // GenerateReward, then the briefing of `instance` printed again.
+  static void UpdateRewards();
+  // The extra of a campaign kind: in advanced mode Defense 70 (silver), Attack 100 (fuel),
+  // Naval 5 (reputation); in both modes Premium gives GetPremiumMissionOrModeGoldReward.
+  [[nodiscard]] static int GetCampaignTypeExtraReward(int campID, bool checkDoubleReward);
+  // Gold of a Premium campaign mission: 25 in basic mode, 30 + 3 a missionGold level in
+  // advanced mode; twice that when checkDoubleReward and the reward was doubled.
+  [[nodiscard]] static int GetPremiumMissionOrModeGoldReward(bool checkDoubleReward);
+  // The hardcore-mode bonus (gold in basic mode, reputation in advanced mode): 10, or 20 when
+  // checkDoubleReward and the reward was doubled.
+  [[nodiscard]] static int GetHardcoreMode_basicModeGoldReward(bool checkDoubleReward);
+  [[nodiscard]] static int GetHardcoreMode_advancedModeGoldReward(bool checkDoubleReward);
+  // Gold of the secondary objective in basic mode.
+  [[nodiscard]] static int GetSecondaryReward_basicModeGold();
+  // The double-reward video was watched: the reward doubles once and the briefing shows it.
+  static void SetDoubledRewardByVideo();
+  // The briefing's reward texts: texts 0 to 3 the four slots, text 4 the gold in basic mode.
   void PrintReward();
 
   // Back to the program-start values (tests).

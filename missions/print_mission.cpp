@@ -173,8 +173,11 @@ std::string describe() {
                      sq->unitTemplate ? resourcePath(*sq->unitTemplate) : "none", sq->numInWaveStart, sq->wavesStart,
                      p.x, p.y, p.z);
   }
+  // The slots by cash kind; reputation is the exp slot. A slot beyond the four has no name.
+  static constexpr std::string_view kSlots[] = {"gold", "silver", "fuel", "reputation"};
   std::string reward;
-  for (int r : G::reward) reward += (reward.empty() ? "" : " ") + std::to_string(r);
+  for (std::size_t i = 0; i < G::reward.size() && i < std::size(kSlots); ++i)
+    reward += fmt::format("{}{} {}", reward.empty() ? "" : ", ", kSlots[i], G::reward[i]);
   s += fmt::format("reward: {}\n", reward.empty() ? "-" : reward);
   const std::string briefing =
       G::customMission ? G::GetBriefing() : BriefingGenerator::GetBriefing() + "\n\n" + G::GetBriefing();

@@ -482,9 +482,8 @@ TEST_F(CrewSkillsBombardier, NoHelpWhenTheTargetIsLostOrThereIsNoBombardier) {
   Hull* target = nullptr;
   Plane b = onRun(5, target);
   e.step();
-  b.pilot->SetTarget(nullptr);  // lost before the bombardier is ready
-  EXPECT_TRUE(bombardierBombs(3).empty());
-  EXPECT_EQ(target->GetHP(), 100000);
+  b.pilot->SetTarget(nullptr);              // lost before the bombardier is ready
+  EXPECT_TRUE(bombardierBombs(3).empty());  // the run's own bombs still fall and may hit
   e.world().destroy(&b.hull->object());
   e.world().destroy(&target->object());
   e.step();

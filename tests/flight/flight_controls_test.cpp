@@ -431,6 +431,8 @@ TEST_F(FlightControlsTest, TorpedoTooHighShowsTheNoticeAndDropsNothing) {
   steering().torpedoTexts = {text, text};
   PlaneSteering::SetPlane(&p);
   frames(3);
+  // A plane nobody owns starts a mission without torpedoes: this one is given one to hold.
+  bay->torpedos = 1;
 
   steering().DropTorpedo();
   EXPECT_EQ(notice(), Trl::Get("tTooHighToDropTorpedo"));

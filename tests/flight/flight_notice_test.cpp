@@ -168,8 +168,9 @@ TEST_F(FreeFlightTest, SpawnsItsPlanesForThePlayerAndLogsEverySecondUntilTheLoss
   frames(1);
   std::vector<eng::Ref<PlaneBody>>* roster = PlaneSteering::GetPlanes();
   ASSERT_NE(roster, nullptr);
-  ASSERT_TRUE((*roster)[0] && (*roster)[1]);
-  EXPECT_FALSE((*roster)[2]);
+  ASSERT_TRUE((*roster)[0] && (*roster)[1] && (*roster)[2] && (*roster)[3]);
+  EXPECT_FALSE((*roster)[4]) << "the Camel, the Gotha, the rocket Nieuport and the torpedo bomber";
+  EXPECT_EQ((*roster)[3]->object().name(), "Cb__Friedrichshafen_GIII(Clone)");
   PlaneBody& camel = *(*roster)[0];
   PlaneBody& gotha = *(*roster)[1];
   EXPECT_EQ(camel.object().name(), "Af__Sopwith_Camel(Clone)");

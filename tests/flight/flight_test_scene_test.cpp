@@ -105,11 +105,12 @@ TEST(FlightTestScene, TheLastFrameShowsSkyGroundAndThePlaneBelowTheCentre) {
       }
     return eng::Color{sum.r / n, sum.g / n, sum.b / n, 1};
   };
-  // The top band is the clear colour of the sky; the bottom band grass, green above all.
+  // The top band is the noon sky of the scene's weather, blue above all; the bottom band grass,
+  // green above all.
   const eng::Color sky = mean(200, 560, 1080, 680);
-  EXPECT_NEAR(sky.r, 0.55f, 0.05f);
-  EXPECT_NEAR(sky.g, 0.70f, 0.05f);
-  EXPECT_NEAR(sky.b, 0.90f, 0.05f);
+  EXPECT_GT(sky.b, 0.8f);
+  EXPECT_GT(sky.b, sky.g + 0.1f);
+  EXPECT_GT(sky.g, sky.r + 0.1f);
   const eng::Color ground = mean(200, 80, 1080, 160);
   EXPECT_GT(ground.g, ground.r + 0.1f);
   EXPECT_GT(ground.g, ground.b + 0.15f);
@@ -119,8 +120,8 @@ TEST(FlightTestScene, TheLastFrameShowsSkyGroundAndThePlaneBelowTheCentre) {
   for (int y = 80; y < 680; y += 2)
     for (int x = 160; x < 1120; x += 2) {
       const eng::Color c = shot.getPixel(x, y);
-      const bool skyLike =
-          std::fabs(c.r - 0.55f) < 0.06f && std::fabs(c.g - 0.70f) < 0.06f && std::fabs(c.b - 0.90f) < 0.06f;
+      // The sky from zenith blue down to the paler haze at the horizon.
+      const bool skyLike = c.b > 0.55f && c.b > c.r + 0.05f && c.b >= c.g;
       const bool grassLike = c.g > c.r + 0.08f && c.g > c.b + 0.12f;
       if (skyLike || grassLike) continue;
       (y < 360 ? below : above) += 1;

@@ -9,7 +9,7 @@
 // the bomb cross, the dive brackets and the target frame's corners. Everything depends only on
 // fixed seeds, so every run writes the same files into <output>/FX/Sprites and
 // <output>/UI/Crosshair, where the materials under content/FX/Materials and content/UI/Crosshair
-// find them.
+// find them. The target icons' four-symbol atlas goes to <output>/UI/Radar (content/UI/Radar).
 //
 // Usage: aerodrome-fx-sprites <output folder>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -264,6 +264,53 @@ Image aimMark() {
   return img;
 }
 
+// ---- target icon atlas (four 64 px cells side by side) ----
+
+// The symbols of the target icons, left to right: a triangle pointing down at the target, a
+// diamond, a disc and two upright bars. Each cell holds a white rim in the colour channels and
+// the whole symbol in alpha, so the icon shader can tint the rim and fill the dark inside up to
+// the target's health; the flight interface's arrow shows the triangle as it is. Symbols keep
+// a margin of a few pixels, so a cell never bleeds into its neighbour under filtering. Distances
+// are signed (negative inside), in cell units from -1 to 1 with v pointing up.
+bool writeRadarAtlas(const std::filesystem::path& file) {
+  constexpr int kCell = 64;
+  constexpr int kCells = 4;
+  constexpr float kRim = 0.2f;
+  constexpr float aa = 1.5f / 32.0f;
+  const std::function<float(float, float)> shapes[kCells] = {
+      // Triangle, apex down at (0, -0.8), base at v = 0.75.
+      [](float u, float v) {
+        const float s = std::sqrt(1.55f * 1.55f + 0.85f * 0.85f);
+        const float side = (1.55f * std::fabs(u) - 0.85f * (v + 0.8f)) / s;
+        return std::max(v - 0.75f, side);
+      },
+      // Diamond.
+      [](float u, float v) { return (std::fabs(u) * 0.85f + std::fabs(v) * 0.75f - 0.67f) / 1.13f; },
+      // Disc.
+      [](float u, float v) { return std::sqrt(u * u + v * v) - 0.75f; },
+      // Two upright bars.
+      [](float u, float v) {
+        const float bar = std::fabs(std::fabs(u) - 0.4f) - 0.22f;
+        return std::max(bar, std::fabs(v) - 0.78f);
+      },
+  };
+  std::vector<Rgba> px(static_cast<std::size_t>(kCell * kCells * kCell));
+  for (int y = 0; y < kCell; ++y)
+    for (int x = 0; x < kCell * kCells; ++x) {
+      const int cell = x / kCell;
+      const float u = (static_cast<float>(x % kCell) + 0.5f) / static_cast<float>(kCell) * 2.0f - 1.0f;
+      // Image rows run from the top; the texture's v from the bottom.
+      const float v = 1.0f - (static_cast<float>(y) + 0.5f) / static_cast<float>(kCell) * 2.0f;
+      const float d = shapes[cell](u, v);
+      const float shape = 1.0f - smoothstep(-aa, aa, d);
+      const float rim = shape * smoothstep(-kRim - aa, -kRim + aa, d);
+      const std::uint8_t white = byte(rim);
+      px[static_cast<std::size_t>(y) * static_cast<std::size_t>(kCell * kCells) + static_cast<std::size_t>(x)] = {
+          white, white, white, byte(shape)};
+    }
+  return stbi_write_png(file.string().c_str(), kCell * kCells, kCell, 4, px.data(), kCell * kCells * 4) != 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -274,7 +321,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path root(argv[1]);
   const std::filesystem::path sprites = root / "FX" / "Sprites";
   const std::filesystem::path marks = root / "UI" / "Crosshair";
-  for (const auto& dir : {sprites, marks}) {
+  const std::filesystem::path radar = root / "UI" / "Radar";
+  for (const auto& dir : {sprites, marks, radar}) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
@@ -300,6 +348,10 @@ int main(int argc, char** argv) {
   save(bombMark(), marks, "Bomb");
   save(diveMark(), marks, "Dive");
   save(aimMark(), marks, "Aim");
+  if (!writeRadarAtlas(radar / "RadarIcons.png")) {
+    std::fprintf(stderr, "cannot write RadarIcons.png\n");
+    ++failures;
+  }
 
   // The build's stamp: written last, so an interrupted run is redone.
   std::ofstream stamp(sprites / "GENERATED.txt");

@@ -134,6 +134,36 @@ std::vector<ModelSpec> models() {
                 {{0, 12.0f, 25.0f}, {0.5f, 14.0f, 0.5f}},
                 {{0, 12.0f, -5.0f}, {0.5f, 14.0f, 0.5f}},
                 {{0, 6.5f, 10.0f}, {10.0f, 2.0f, 24.0f}}}});
+  // Turret units. The fixed base, the part that turns and the part that pitches are separate
+  // models, each with its origin at its pivot, so a unit template stacks them on the nodes its
+  // turret turns: the anti-aircraft gun (base, mount turning on the base, barrel pitching on the
+  // mount's trunnions, muzzle 3.3 m ahead of them), the machine-gun nest (a ring of sandbags
+  // and a post, the gun pitching on the post, muzzle 1.4 m ahead), the field gun (carriage,
+  // barrel with its cradle, muzzle 2.7 m ahead) and the searchlight (base, lamp in its yoke).
+  m.push_back({"FlakBase", {{{0, 0.2f, 0}, {3.0f, 0.4f, 3.0f}}}, {{{0, 0.65f, 0}, {0.7f, 0.5f, 0.7f}}}});
+  m.push_back({"FlakMount",
+               {{{0, 0.35f, 0}, {1.6f, 0.7f, 1.4f}}, {{0, 0.95f, 0.8f}, {1.8f, 1.1f, 0.08f}}},
+               {{{-0.5f, 0.75f, 0}, {0.15f, 0.6f, 0.6f}}, {{0.5f, 0.75f, 0}, {0.15f, 0.6f, 0.6f}}}});
+  m.push_back({"FlakBarrel", {{{0, 0, -0.2f}, {0.5f, 0.5f, 1.4f}}}, {{{0, 0, 1.6f}, {0.18f, 0.18f, 3.4f}}}});
+  m.push_back({"MgNest",
+               {{{0, 0.4f, 1.6f}, {3.6f, 0.8f, 0.6f}},
+                {{0, 0.4f, -1.6f}, {3.6f, 0.8f, 0.6f}},
+                {{1.6f, 0.4f, 0}, {0.6f, 0.8f, 2.6f}},
+                {{-1.6f, 0.4f, 0}, {0.6f, 0.8f, 2.6f}}},
+               {{{0, 0.5f, 0}, {0.2f, 1.0f, 0.2f}}}});
+  m.push_back({"MgGun",
+               {{{0, 0, 0}, {0.3f, 0.3f, 0.9f}}, {{0.25f, -0.1f, 0}, {0.2f, 0.25f, 0.3f}}},
+               {{{0, 0, 0.9f}, {0.08f, 0.08f, 1.0f}}}});
+  m.push_back({"FieldGun",
+               {{{0, 1.0f, 0.6f}, {1.8f, 1.2f, 0.08f}}, {{0, 0.6f, 0}, {1.8f, 0.2f, 0.3f}}},
+               join({{{0, 0.35f, -1.5f}, {0.3f, 0.2f, 2.6f}}}, wheels(1.9f, 1.2f, 0.15f, {0}))});
+  m.push_back({"FieldGunBarrel", {{{0, 0, 0.2f}, {0.4f, 0.35f, 1.2f}}}, {{{0, 0, 1.4f}, {0.16f, 0.16f, 2.6f}}}});
+  m.push_back({"Searchlight", {{{0, 0.2f, 0}, {1.4f, 0.4f, 1.4f}}}, {{{0, 0.55f, 0}, {0.3f, 0.3f, 0.3f}}}});
+  m.push_back({"SearchlightLamp",
+               {{{0, 0, 0}, {1.0f, 1.0f, 0.9f}}},
+               {{{0, 0, 0.47f}, {0.9f, 0.9f, 0.05f}},
+                {{-0.6f, 0, 0}, {0.1f, 0.3f, 0.3f}},
+                {{0.6f, 0, 0}, {0.1f, 0.3f, 0.3f}}}});
   // Lighter than air: the observation balloon with its basket below, and the airship.
   m.push_back({"Balloon",
                {{{0, 0, 0}, {5.0f, 5.0f, 12.0f}}, {{0, 0, 0}, {3.6f, 6.2f, 10.0f}}, {{0, 0, 0}, {6.2f, 3.6f, 10.0f}}},

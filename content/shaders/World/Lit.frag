@@ -10,7 +10,6 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vWorld;
-in float vDistance;
 uniform sampler2D _MainTex;
 uniform vec4 _Color; // = 1 1 1 1
 uniform vec4 _ColorSun;
@@ -30,7 +29,8 @@ void main() {
   float diffuse = max(dot(n, toSun), 0.0);
   vec3 rgb = albedo.rgb * (eng_Ambient.rgb + _ColorSun.rgb * diffuse);
   if (_FogLength > 0.0) {
-    float f = clamp((vDistance - _FogStart) / _FogLength, 0.0, 1.0);
+    // The distance per pixel: across a large face the corners are far off while its middle is near.
+    float f = clamp((length(vWorld - eng_CameraPos) - _FogStart) / _FogLength, 0.0, 1.0);
     float above = max(vWorld.y - _FogHeight, 0.0) / max(_FogHeight, 1.0);
     f /= 1.0 + 0.15 * above;
     vec3 look = normalize(vWorld - eng_CameraPos + vec3(0.0, 0.0, 1e-6));

@@ -17,7 +17,6 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vWorld;
-in float vDistance;
 uniform sampler2D _MainTex;
 uniform vec4 _Color; // = 1 1 1 1
 uniform float _Surface; // = 0
@@ -72,7 +71,8 @@ void main() {
     rgb += _ColorSun.rgb * 0.4 * glint;
   }
   if (_FogLength > 0.0) {
-    float f = clamp((vDistance - _FogStart) / _FogLength, 0.0, 1.0);
+    // The distance per pixel: across a large face the corners are far off while its middle is near.
+    float f = clamp((length(vWorld - eng_CameraPos) - _FogStart) / _FogLength, 0.0, 1.0);
     float above = max(vWorld.y - _FogHeight, 0.0) / max(_FogHeight, 1.0);
     f /= 1.0 + 0.15 * above;
     vec3 look = normalize(vWorld - eng_CameraPos + vec3(0.0, 0.0, 1e-6));

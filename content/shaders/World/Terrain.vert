@@ -21,7 +21,6 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vWorld;
-out float vDistance;
 void main() {
   vec4 world = eng_Model * vec4(eng_Position, 1.0);
   vec4 view = eng_View * world;
@@ -29,6 +28,5 @@ void main() {
   vUv = eng_Uv * _MainTex_ST.xy + _MainTex_ST.zw;
   vColor = eng_Color;
   vWorld = world.xyz;
-  vDistance = length(view.xyz);
   gl_Position = eng_Projection * view;
 }

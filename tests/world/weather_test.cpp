@@ -131,7 +131,7 @@ TEST(Weather, TheLoaderReplacesThePresetAndKeepsTheGlobalsWhenOneIsMissing) {
   eng::SceneObject* loader = s.e.world().createObject("WeatherLoader");
   loader->addComponent<WeatherLoader>();
   ASSERT_TRUE(Weather::instance.get());
-  eng::SceneObject* first = &Weather::instance->object();
+  const eng::Ref<eng::SceneObject> first(&Weather::instance->object());
   EXPECT_EQ(first->name(), "Desert4(Clone)");
   s.e.step();
 
@@ -140,7 +140,7 @@ TEST(Weather, TheLoaderReplacesThePresetAndKeepsTheGlobalsWhenOneIsMissing) {
   ASSERT_TRUE(Weather::instance.get());
   EXPECT_EQ(Weather::instance->object().name(), "Night(Clone)");
   s.e.step();
-  EXPECT_FALSE(eng::Ref<eng::SceneObject>(first).get()) << "the old preset is gone";
+  EXPECT_FALSE(first.get()) << "the old preset is gone";
 
   // A weather value without a preset (out of range in a record): nothing is made and the last
   // sky stays in the globals.

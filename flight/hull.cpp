@@ -132,8 +132,8 @@ void Hull::Bum() {
     }
   }
   if (plane) {
-    // A plane falls until it meets the ground (the flight model's fall), then crashes.
-    plane->dead = true;
+    // The loss sequence hands the plane over to its wreck, or lets it fall until it crashes.
+    plane->Dead();
   } else if (fallDownBuilding) {
     startTask(sinkTask(), "sink");
   } else {

@@ -21,6 +21,7 @@
 #include "flight/hull.hpp"
 #include "flight/hull_manager.hpp"
 #include "flight/missile.hpp"
+#include "flight/plane_loss.hpp"
 
 namespace {
 
@@ -398,6 +399,35 @@ void PlaneBody::show(eFX kind, eng::Vec3 at, eng::Vec3 velocity) const {
   if (kind != eFX::none && playEffect) playEffect(kind, at, velocity);
 }
 
+void PlaneBody::Smoke() {
+  smoking = true;
+  if (PlaneSmoke* s = smoke.get()) s->Smoke1();
+}
+
+void PlaneBody::Dead() {
+  if (dead) return;
+  if (explHit != eFX::none && !kamikaze) {
+    const eng::Vec3 velocity = transform().forward() * speed;
+    if (FX_Manager::instance) {
+      if (FX_Effect* fx = FX_Manager::Get(explHit, transform().position(), velocity))
+        fx->transform().setRotation(transform().rotation());
+    } else {
+      show(explHit, transform().position(), velocity);
+    }
+  }
+  if (PlaneSmoke* s = smoke.get()) s->Smoke2();
+  dead = true;
+  eng::World* w = object().world();
+  if (kamikaze) {
+    ExplodeKamikaze(nullptr);
+    // The fire smoke stays behind where the plane went off instead of going down with it.
+    if (PlaneSmoke* s = smoke.get()) s->Detatch();
+    if (w) w->destroy(&object());
+    return;
+  }
+  if (PlaneDestroyed::SetupWreck(*this) && w) w->destroy(&object());
+}
+
 void PlaneBody::Bum(eng::Collider* collider) {
   if (object().isBeingDestroyed()) return;
   const eng::Vec3 p = transform().position();
@@ -408,6 +438,7 @@ void PlaneBody::Bum(eng::Collider* collider) {
   } else {
     show(explGround, p, eng::Vec3{});
   }
+  if (PlaneSmoke* s = smoke.get()) s->Detatch();
   if (eng::World* w = object().world()) w->destroy(&object());
 }
 

@@ -28,6 +28,7 @@ namespace eng {
 class Texture2D;
 }
 class PlayerPlane;
+class PlaneSmoke;
 namespace eng {
 class Collider;
 }
@@ -73,6 +74,7 @@ class PlaneBody : public eng::Component {
   bool dead = false;                       // falling after destruction
   bool kamikaze = false;                   // explodes on contact
   bool smoking = false;                    // the damage smoke has started
+  eng::Ref<PlaneSmoke> smoke;              // smoke slot, filled by the engine anchor itself
   eng::Ref<Hull> hull;                     // set when the plane joins the player's team
   PlayerPlane* playerPlane = nullptr;  // owned record it was spawned from (not owned), or none; gets the mission's HP
   int cannonShootsThisStep = 0;        // gun sounds started in the current frame
@@ -145,7 +147,12 @@ class PlaneBody : public eng::Component {
   // "SetHeading": heading in degrees.
   void SetHeading(float h);
   // Starts the damage smoke (once).
-  void Smoke() { smoking = true; }
+  void Smoke();
+  // Loss sequence, started when the hull is destroyed; runs to its end at once. Air explosion
+  // (not for a kamikaze), fire smoke, `dead`; then a kamikaze detonates and is removed, and any
+  // other plane hands over to its wreck model (and is removed) or, without one, keeps falling
+  // until it crashes. A second call does nothing.
+  void Dead();
 
   // ---- flight ----
   // Stick from a computer pilot, with its climb and ceiling limits.
@@ -169,7 +176,8 @@ class PlaneBody : public eng::Component {
   // Chase-camera distance, longer while boosting.
   [[nodiscard]] float GetZoome() const;
   [[nodiscard]] bool IsAlive() const { return !dead; }
-  // Crash: effect, then the plane object is removed. A kamikaze given a collider detonates.
+  // Crash: effect, the smoke detaches, then the plane object is removed. A kamikaze given a
+  // collider detonates.
   void Bum(eng::Collider* collider);
   // Kamikaze detonation on `collider`: the own hull drops to 0 HP without reports.
   void ExplodeKamikaze(eng::Collider* collider);

@@ -7,6 +7,7 @@
 #include "engine/scene/message.hpp"
 #include "flight/flight_fixture.hpp"
 #include "flight/missile.hpp"
+#include "flight/plane_loss.hpp"
 
 // Counts the messages a hull sends to its own object and to its callback object.
 class HitProbe : public eng::Component {
@@ -200,11 +201,18 @@ TEST_F(HullTest, PlanesSmokeBelowFortyPercentAndFallWhenDestroyed) {
   EXPECT_FALSE(p.smoking);
   h->HitNoArmor(2);
   EXPECT_TRUE(p.smoking);
+  const eng::Ref<eng::SceneObject> plane(&p.object());
   h->HitNoArmor(static_cast<float>(full));
-  EXPECT_TRUE(p.dead) << "a destroyed plane falls";
   EXPECT_EQ(HullManager::num, 0);
   e.stepFrames(3);
-  EXPECT_TRUE(eng::Ref<PlaneBody>(&p)) << "the plane object stays until it crashes";
+  // The template's hidden wreck takes over: the plane object goes and the wreck falls on.
+  EXPECT_FALSE(plane.get()) << "the plane is handed over to its wreck";
+  const std::vector<PlaneDestroyed*> wrecks = e.world().findComponents<PlaneDestroyed>(false);
+  ASSERT_EQ(wrecks.size(), 1u);
+  const float y = wrecks[0]->transform().position().y;
+  EXPECT_GT(y, 300.0f);
+  e.stepFrames(30);
+  EXPECT_LT(wrecks[0]->transform().position().y, y) << "and falls";
 }
 
 TEST_F(HullTest, WreckIsShownAndRuinsSink) {

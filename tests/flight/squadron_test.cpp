@@ -14,6 +14,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/scene/message.hpp"
 #include "flight/flight_fixture.hpp"
+#include "flight/plane_loss.hpp"
 #include "missions/radio.hpp"
 
 namespace {
@@ -254,6 +255,10 @@ TEST_F(SquadronTest, AFallingPlaneNoLongerCountsAndTheNextWaveComesWhileItFalls)
   ASSERT_TRUE(stepUntilWave(s));
   e.step();
   const eng::Ref<eng::SceneObject> first = s.planes[0], second = s.planes[1];
+  // These planes fall as themselves: without their hidden wrecks nothing takes over.
+  for (const eng::Ref<eng::SceneObject>& p : {first, second})
+    for (PlaneDestroyed* w : p->getComponentsInChildren<PlaneDestroyed>(true)) e.world().destroy(&w->object());
+  e.step();
   EXPECT_EQ(s.GetFlyingCount(), 2);
   first->getComponent<Hull>()->HitNoArmor(1e6f);
   EXPECT_EQ(s.GetFlyingCount(), 1);
@@ -264,7 +269,7 @@ TEST_F(SquadronTest, AFallingPlaneNoLongerCountsAndTheNextWaveComesWhileItFalls)
   EXPECT_EQ(s.GetCount(), 2) << "the second wave to come";
   // From 900 m a wreck takes longer than the 3 + 3 s until the next wave.
   ASSERT_TRUE(e.stepUntil([&] { return s.planes[0].get() != first.get() && s.planes[0]; }, 400));
-  EXPECT_TRUE(first) << "the next wave came while the first wreck was still falling";
+  ASSERT_TRUE(first) << "the next wave came while the first wreck was still falling";
   EXPECT_GT(first->transform().position().y, 1);
 }
 

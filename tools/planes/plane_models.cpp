@@ -5,8 +5,10 @@
 // Every model has the node tree the flight model and the plane templates expect: "mainBone"
 // holding "fuselage", "wings", "tail", "rudder_1", "l_elevator", "r_elevator", "l_aileron",
 // "r_aileron" and one "rotor_<n>" per engine; beside it "wheels" and one "rotorFast_<n>"
-// propeller disc per engine. Parts are coloured boxes. The layout rules below (pivots from
-// length and span) are the same ones the templates under content/Planes place their nodes by.
+// propeller disc per engine; and the wreck's placement nodes, "wreck" and one "wreck_<part>"
+// per piece that may break off it. Parts are coloured boxes. The layout rules below (pivots
+// from length and span) are the same ones the templates under content/Planes place their
+// nodes by.
 //
 // The output is deterministic: same program, same bytes.
 #include <algorithm>
@@ -287,6 +289,19 @@ std::vector<Node> layout(const PlaneSpec& p) {
   n.push_back({"wheels", {0, d.wheelsY, 0.2f * length}, {{{0, 0, 0}, {d.wheelsW, d.wheelsH, 0.7f}}}, 2, {}});
   for (std::size_t i = 0; i < rotors.size(); ++i)
     n.push_back({"rotorFast_" + std::to_string(i + 1), {0, 0, 0}, {{{0, 0, 0}, {d.prop, d.prop, 0.02f}}}, 4, {}});
+  // Where the template's hidden wreck (the body) and the pieces that may break off it sit. They
+  // carry no mesh: the template draws them with the parts' own meshes.
+  const V3 bodyAt = n[1].pos;
+  n.push_back({"wreck", bodyAt, {}, 0, {}});
+  const std::vector<Node> parts = n;
+  for (const char* name : {"wings", "tail", "rudder_1", "l_aileron", "r_aileron"})
+    for (const Node& part : parts)
+      if (part.name == name)
+        n.push_back({std::string("wreck_") + name,
+                     {part.pos.x - bodyAt.x, part.pos.y - bodyAt.y, part.pos.z - bodyAt.z},
+                     {},
+                     0,
+                     {}});
   return n;
 }
 

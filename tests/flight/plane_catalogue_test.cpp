@@ -182,7 +182,8 @@ void checkNamedPlane(eng::Resources& resources, const std::multimap<std::string,
   EXPECT_GE(filters.size(), 11u);
   int rotors = 0, discs = 0;
   for (const auto* mf : filters) {
-    const std::string part = mf->name();
+    // Every rack hook ("rack_0", "rack_1", ...) draws the model's one bomb rack.
+    const std::string part = mf->name().starts_with("rack_") ? std::string("rack") : mf->name();
     // The guns' muzzle flashes are quads of the template, not parts of the model.
     if (mf->object().getComponentInParent<Cannon>(true) || mf->object().getComponentInParent<Cannon20mm>(true))
       continue;

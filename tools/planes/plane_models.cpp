@@ -5,8 +5,9 @@
 // Every model has the node tree the flight model and the plane templates expect: "mainBone"
 // holding "fuselage", "wings", "tail", "rudder_1", "l_elevator", "r_elevator", "l_aileron",
 // "r_aileron" and one "rotor_<n>" per engine; beside it "wheels" and one "rotorFast_<n>"
-// propeller disc per engine; and the wreck's placement nodes, "wreck" and one "wreck_<part>"
-// per piece that may break off it. Parts are coloured boxes. The layout rules below (pivots
+// propeller disc per engine; "rack", the bomb rack under the body that a template with bomb
+// loadouts hangs on its rack hooks; and the wreck's placement nodes, "wreck" and one
+// "wreck_<part>" per piece that may break off it. Parts are coloured boxes. The layout rules below (pivots
 // from length and span) are the same ones the templates under content/Planes place their
 // nodes by.
 //
@@ -289,6 +290,19 @@ std::vector<Node> layout(const PlaneSpec& p) {
   n.push_back({"wheels", {0, d.wheelsY, 0.2f * length}, {{{0, 0, 0}, {d.wheelsW, d.wheelsH, 0.7f}}}, 2, {}});
   for (std::size_t i = 0; i < rotors.size(); ++i)
     n.push_back({"rotorFast_" + std::to_string(i + 1), {0, 0, 0}, {{{0, 0, 0}, {d.prop, d.prop, 0.02f}}}, 4, {}});
+  // The bomb rack: a keel beam under the body with a cross bar fore and aft and the hangers
+  // down to it. The part sits at the plane's origin, where the templates put their rack hooks.
+  {
+    const float under = -0.5f * d.bodyH;
+    const float beamLength = 0.4f * length;
+    const float beamZ = 0.05f * length;
+    Node rack{"rack", {0, 0, 0}, {{{0, under - 0.12f, beamZ}, {0.1f, 0.08f, beamLength}}}, 2, {}};
+    for (float z : {beamZ - 0.4f * beamLength, beamZ + 0.4f * beamLength}) {
+      rack.boxes.push_back({{0, under - 0.12f, z}, {0.8f * d.bodyW, 0.06f, 0.08f}});
+      rack.boxes.push_back({{0, under - 0.04f, z}, {0.05f, 0.12f, 0.05f}});
+    }
+    n.push_back(rack);
+  }
   // Where the template's hidden wreck (the body) and the pieces that may break off it sit. They
   // carry no mesh: the template draws them with the parts' own meshes.
   const V3 bodyAt = n[1].pos;

@@ -15,7 +15,7 @@ namespace {
 Resources* gCurrent = nullptr;
 
 // Extensions made of two parts; everything else loses only its last part.
-constexpr std::string_view kCompound[] = {".tpl.json", ".scene.json", ".mat.json"};
+constexpr std::string_view kCompound[] = {".tpl.json", ".scene.json", ".mat.json", ".part.json"};
 }  // namespace
 
 std::optional<std::string> ResourceSource::readAll() const {
@@ -251,7 +251,66 @@ std::shared_ptr<Template> Resources::loadScene(std::string_view name) {
   LoadContext ctx;
   auto doc = readJsonResource(sourceOf(e), *this, ctx);
   if (!doc) return nullptr;
+  mergeSceneParts(*doc, ctx);
   return Template::fromJson(*doc, ctx, true);
+}
+
+void Resources::mergeSceneParts(nlohmann::json& doc, LoadContext& ctx) {
+  if (!doc.is_object() || !doc.contains("include")) return;
+  const nlohmann::json includes = doc["include"];
+  doc.erase("include");
+  if (!includes.is_array()) {
+    ctx.problem("\"include\" is not a list of scene parts");
+    return;
+  }
+  if (!doc.contains("objects") || !doc["objects"].is_array()) doc["objects"] = nlohmann::json::array();
+  nlohmann::json& objects = doc["objects"];
+  std::unordered_set<std::int64_t> ids;
+  for (const nlohmann::json& o : objects)
+    if (o.is_object() && o.contains("id") && o["id"].is_number_integer()) ids.insert(o["id"].get<std::int64_t>());
+  for (const nlohmann::json& inc : includes) {
+    if (!inc.is_string()) {
+      ctx.problem("\"include\" holds something that is not a path");
+      continue;
+    }
+    const std::string path = inc.get<std::string>();
+    const std::string key = keyOf(path) + "|.part.json";
+    const auto it = index_.find(keyOf(path));
+    const Entry* part = nullptr;
+    if (it != index_.end())
+      for (const Entry& entry : it->second)
+        if (entry.extension == ".part.json") part = &entry;
+    if (!part) {
+      ctx.problem("scene part \"" + path + "\" not found");
+      continue;
+    }
+    if (loading_.count(key)) {
+      ctx.problem("scene part \"" + path + "\" includes itself");
+      continue;
+    }
+    LoadContext partCtx;
+    auto partDoc = readJsonResource(sourceOf(*part), *this, partCtx);
+    if (!partDoc || !partDoc->is_object()) continue;
+    loading_.insert(key);
+    mergeSceneParts(*partDoc, partCtx);
+    loading_.erase(key);
+    if (!partDoc->contains("objects") || !(*partDoc)["objects"].is_array()) {
+      partCtx.problem("has no list of objects");
+      continue;
+    }
+    // A part shares the scene's ids, so references cross freely between them; an id the scene
+    // already has keeps the scene's object.
+    for (const nlohmann::json& o : (*partDoc)["objects"]) {
+      if (o.is_object() && o.contains("id") && o["id"].is_number_integer()) {
+        const auto id = o["id"].get<std::int64_t>();
+        if (!ids.insert(id).second) {
+          ctx.problem("object id " + std::to_string(id) + " of scene part \"" + path + "\" is taken; skipped");
+          continue;
+        }
+      }
+      objects.push_back(o);
+    }
+  }
 }
 
 std::string Resources::sceneDisplayName(std::string_view name) const {

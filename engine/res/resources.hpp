@@ -17,9 +17,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace eng {
 
 class Template;
+struct LoadContext;
 
 // A text or binary asset (".txt", ".bytes", ".json" outside scenes and templates).
 struct TextAsset {
@@ -98,6 +101,8 @@ class Resources {
   void pollAsync();
 
   // ---- scenes: "*.scene.json" anywhere, found by file name without regard to case ----
+  // A scene may list shared object lists, "*.part.json" files found by path, under "include":
+  // their objects join the scene's own in one id space, so references cross between them.
   [[nodiscard]] bool hasScene(std::string_view name) const;
   [[nodiscard]] std::shared_ptr<Template> loadScene(std::string_view name);
   // The scene's name as its file spells it.
@@ -131,6 +136,7 @@ class Resources {
   std::vector<std::pair<std::string, int>> memoryPaths_;
   std::unordered_map<std::string, std::vector<Entry>> index_;
   std::unordered_map<std::string, Entry> scenes_;
+  void mergeSceneParts(nlohmann::json& doc, LoadContext& ctx);
   std::unordered_map<std::type_index, std::vector<std::string>> extensionsByType_;
   std::unordered_map<std::string, std::pair<std::type_index, Loader>> loaders_;
   std::unordered_map<std::type_index, SubPathResolver> subPathResolvers_;

@@ -56,6 +56,36 @@ TEST(Resources, FoldersAreIndexedAndEarlierRootsWin) {
   fs::remove_all(dir);
 }
 
+TEST(Resources, ScenePartsJoinTheSceneInOneIdSpace) {
+  TestEngine e;
+  std::vector<std::string> problems;
+  e.resources().setProblemSink(&problems);
+  e.resources().registerMemory("UI/Screen.part.json", R"({"objects":[
+      {"id":10,"name":"Panel","parent":1,"components":[{"type":"Recorder","value":5,"peer":{"ref":2}}]},
+      {"id":2,"name":"Clash"}]})");
+  e.resources().registerMemory("Scenes/Flight.scene.json", R"({"include":["ui/SCREEN","UI/Missing",3],"objects":[
+      {"id":1,"name":"Camera"},
+      {"id":2,"name":"Pilot","components":[{"type":"Recorder","peer":{"ref":10}}]}]})");
+  ASSERT_TRUE(e.loadSceneNow("Flight"));
+  SceneObject* panel = e.world().find("Panel");
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(panel->transform().parent(), nullptr);
+  EXPECT_EQ(&panel->transform().parent()->object(), e.world().find("Camera"))
+      << "the part's object hangs under the scene's";
+  EXPECT_EQ(panel->getComponent<Recorder>()->peer.get(), e.world().find("Pilot")->getComponent<Recorder>())
+      << "a part's reference reaches the scene";
+  EXPECT_EQ(e.world().find("Pilot")->getComponent<Recorder>()->peer.get(), panel->getComponent<Recorder>())
+      << "and the other way";
+  EXPECT_EQ(e.world().find("Clash"), nullptr) << "a taken id keeps the scene's object";
+  const auto has = [&](std::string_view text) {
+    return std::any_of(problems.begin(), problems.end(), [&](const std::string& p) { return p.find(text) != p.npos; });
+  };
+  EXPECT_TRUE(has("object id 2 of scene part \"ui/SCREEN\" is taken"));
+  EXPECT_TRUE(has("scene part \"UI/Missing\" not found"));
+  EXPECT_TRUE(has("not a path"));
+  e.resources().setProblemSink(nullptr);
+}
+
 TEST(Templates, FieldsReadWithoutCreatingAnything) {
   TestEngine e;
   e.resources().registerMemory("Planes/Camel.tpl.json", kPlane);

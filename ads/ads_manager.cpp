@@ -19,3 +19,8 @@ void AdsManager::OnShowFullScreen(bool covered) {
   fullScreenAdVisible = covered;
   eng::log::info("AdsManager - full screen ad {}", covered ? "shown" : "hidden");
 }
+
+bool AdsManager::CanShowRewardedVideo(eVideoRewardType /*id*/) {
+  // Both kinds share the loaded video; their waiting times between videos come with the SDKs.
+  return instance && instance->initialized && instance->isSupported && instance->rewardedVideoLoaded;
+}

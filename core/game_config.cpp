@@ -315,6 +315,30 @@ bool GameConfig::HaveLanguageData(std::string_view code) {
   return eng::prefs::plain().has(name) || eng::Resources::current().exists<eng::TextAsset>(resourcePath(name));
 }
 
+std::string GameConfig::GetNewLanguageInfoMessage() {
+  if (!newLanguageInfoCode.empty()) {
+    eng::Prefs& plain = eng::prefs::plain();
+    plain.setInt(tableName(newLanguageInfoCode) + "_available", 1);
+    plain.save();
+    applyNewLanguageInfoCode = std::move(newLanguageInfoCode);
+    newLanguageInfoCode.clear();
+  }
+  return newLanguageInfoMessage;
+}
+
+void GameConfig::OnApplyNewLanguageChange() {
+  if (applyNewLanguageInfoCode.empty()) return;
+  const std::string code = std::move(applyNewLanguageInfoCode);
+  applyNewLanguageInfoCode.clear();
+  if (HaveLanguageData(code)) {
+    eng::log::info("GameConfig: switching to the offered language {}", code);
+    Trl::SetDownloadedLanguage(code, true);
+  } else {
+    eng::log::warn("GameConfig: the offered language {} (version {}) has no table here; the language stays {}", code,
+                   newLanguageInfoVersion, Trl::GetCurrentLanguageCode());
+  }
+}
+
 void GameConfig::resetStatics() {
   languageLocalizationDir = "Localization";
   languageFilePrefix = "loc";

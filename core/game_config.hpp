@@ -143,6 +143,19 @@ class GameConfig : public eng::Component {
   // A table exists for the code (and its version is known).
   [[nodiscard]] static bool HaveLanguageData(std::string_view code);
 
+  // ---- the offer of a language the configuration lists (shown once by the main menu) ----
+  // An offer is pending: none -> pending -> shown -> applied, or dropped when declined.
+  [[nodiscard]] static bool HaveNewLanguageInfo() { return !newLanguageInfoCode.empty(); }
+  // Takes a pending offer: marks its language as offered on this device ("loc<code>_available"
+  // = 1 in the plain store), keeps the code for OnApplyNewLanguageChange and returns the
+  // question. Without a pending offer it only returns the last question (empty when none).
+  [[nodiscard]] static std::string GetNewLanguageInfoMessage();
+  // The player accepted the shown offer: a language whose table is held becomes the current
+  // language and the stored choice. A language without a table is logged and the language stays
+  // (tables are not fetched from the server). The shown offer is dropped either way; nothing
+  // happens when none was shown.
+  void OnApplyNewLanguageChange();
+
   // ---- reading ----
   // Parses a configuration text into entries (comments, trimming, lines without "=" logged).
   [[nodiscard]] static ConfigValues ReadConfigValues(std::string_view text);

@@ -23,6 +23,7 @@
 #include "core/platform.hpp"
 #include "core/player.hpp"
 #include "core/player_report.hpp"
+#include "core/print_save.hpp"
 #include "core/save_wrapper.hpp"
 #include "engine/app/engine.hpp"
 #include "engine/app/scene_dump.hpp"
@@ -39,6 +40,9 @@
 namespace {
 
 constexpr int kBadCommandLine = 2;
+// The generator's start for a --fixed-step run without --seed: scripted runs and their dumps
+// then repeat from run to run instead of following the clock.
+constexpr std::uint32_t kFixedStepDefaultSeed = 1;
 
 // A whole number from 0 to 2^32 - 1 written in decimal digits only (no sign, no spaces).
 std::optional<std::uint32_t> parseSeed(std::string_view text) {
@@ -104,6 +108,8 @@ static int runGame(int argc, char** argv) {
       ->check(CLI::IsMember({"phone", "desktop"}));
   std::vector<std::string> printCareer;
   app.add_option("--print-career", printCareer, "Print a new career of <nation> <mode> as text and exit")->expected(2);
+  std::vector<std::string> printSave;
+  app.add_option("--print-save", printSave, "Print the stored career of <nation> <mode> as text and exit")->expected(2);
   MissionPrintRequest printMission;
   app.add_option("--print-mission", printMission.args,
                  "Generate a mission for a new career of <nation> <mode> <campaign 0-5|auto> <finished missions>, "
@@ -122,7 +128,7 @@ static int runGame(int argc, char** argv) {
   std::string seedText;
   app.add_option("--seed", seedText,
                  "Start the random generator from this whole number (0 to 4294967295); with --fixed-step the run "
-                 "repeats exactly");
+                 "repeats exactly (--fixed-step alone starts from 1)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -148,12 +154,20 @@ static int runGame(int argc, char** argv) {
     fmt::print(career.ok ? stdout : stderr, "{}", career.text);
     return career.ok ? EXIT_SUCCESS : EXIT_FAILURE;
   }
+  if (!printSave.empty()) {
+    const SavePrint save = PrintSave(printSave[0], printSave[1]);
+    fmt::print(save.exitCode == 0 ? stdout : stderr, "{}", save.text);
+    return save.exitCode;
+  }
   if (!checkCampaign.empty()) return CheckCampaignCommand(checkCampaign, extraContent);
   if (!importCampaign.empty()) return ImportCampaignCommand(importCampaign, extraContent);
   // Every subsystem branches on the build flags from its first object on, so the profile is
   // chosen before the engine exists.
   if (profile == "desktop") Platform::useProfile(DesktopProfile());
-  if (fixed) fixedStep = 1.0 / 30.0;
+  if (fixed) {
+    fixedStep = 1.0 / 30.0;
+    if (!seed) seed = kFixedStepDefaultSeed;
+  }
   if (headless && offscreen) {
     eng::log::error("--headless and --offscreen exclude each other");
     return EXIT_FAILURE;
@@ -199,6 +213,13 @@ static int runGame(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   if (!script.empty() && !eng::input::loadScript(script)) return EXIT_FAILURE;
+  // Pictures of the script's screenshot lines left from an earlier run must not pass for this
+  // run's; a headless run takes none and leaves them be.
+  if (!headless)
+    for (const std::string& name : eng::input::scripted().scheduledScreenshots()) {
+      std::error_code ec;
+      std::filesystem::remove(eng::ScriptedInputSource::screenshotPath(name), ec);
+    }
   if (!screenshot.empty()) {
     // A picture left from an earlier run must not pass for this run's.
     std::error_code ec;
@@ -236,7 +257,14 @@ static int runGame(int argc, char** argv) {
     eng::log::error("The screenshot \"{}\" was not written", screenshot);
     return EXIT_FAILURE;
   }
-  if (!dumped) return EXIT_FAILURE;
+  // As with --screenshot, a picture the script asked for and did not get fails the run.
+  bool scriptShotsWritten = true;
+  for (const std::filesystem::path& shot : eng::input::scripted().screenshotsTaken())
+    if (!std::filesystem::exists(shot)) {
+      eng::log::error("The script's screenshot \"{}\" was not written", shot.string());
+      scriptShotsWritten = false;
+    }
+  if (!dumped || !scriptShotsWritten) return EXIT_FAILURE;
   return EXIT_SUCCESS;
 }
 

@@ -44,6 +44,8 @@ enum class eSkills : int {
 };
 
 ENG_ENUM_NAMES(eNation, {"us", 0}, {"en", 1}, {"rus", 2}, {"ger", 3}, {"jap", 4}, {"num", 5});
+ENG_ENUM_NAMES(eBuilding, {"hangar", 0}, {"workshop", 1}, {"barracks", 2}, {"fuelTank", 3}, {"baloon", 4}, {"aa", 5},
+               {"num", 6});
 
 // The next mission to fly of one community campaign.
 struct CustomCampaignProgress {
@@ -239,7 +241,9 @@ class Player : public eng::Component {
   [[nodiscard]] static int GetNationSavesCount(bool advanced);
   // Finished missions of every stored nation save, both modes, summed.
   [[nodiscard]] static int GetFinishedMessionsInAllNations();
-  // Deletes the current career's text and begins a new career (nothing in community mode).
+  // Deletes the current career's text and begins a new career (nothing in community mode). The
+  // common record is stored with a raised change counter and an upload of the changed saves is
+  // asked for at once, so the cloud copy loses the career too.
   static void DeleteSave();
 
   // Developer check that a career survives a restart: loads the advanced "us" career, logs

@@ -53,17 +53,24 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-int parseNation(std::string_view text) {
+}  // namespace
+
+std::optional<int> ParseNationArgument(std::string_view text) {
   const std::string t = lower(text);
   for (int i = 0; i < 5; ++i)
     if (t == kNations[i]) return i;
   int n = -1;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-  if (ec == std::errc() && end == t.data() + t.size() && n >= 0 && n <= 4) return n;
-  return -1;
+  if (!t.empty() && ec == std::errc() && end == t.data() + t.size() && n >= 0 && n <= 4) return n;
+  return std::nullopt;
 }
 
-}  // namespace
+std::optional<bool> ParseModeArgument(std::string_view text) {
+  const std::string m = lower(text);
+  if (m == "basic") return false;
+  if (m == "advanced") return true;
+  return std::nullopt;
+}
 
 std::string DescribeCareer() {
   std::string s;
@@ -127,11 +134,10 @@ std::string DescribeCareer() {
 }
 
 CareerPrint PrintCareer(std::string_view nation, std::string_view mode) {
-  const int n = parseNation(nation);
-  if (n < 0) return {false, fmt::format("unknown nation \"{}\": use us, en, rus, ger or jap\n", nation)};
-  const std::string m = lower(mode);
-  if (m != "basic" && m != "advanced")
-    return {false, fmt::format("unknown mode \"{}\": use basic or advanced\n", mode)};
+  const std::optional<int> n = ParseNationArgument(nation);
+  if (!n) return {false, fmt::format("unknown nation \"{}\": use us, en, rus, ger or jap\n", nation)};
+  const std::optional<bool> advanced = ParseModeArgument(mode);
+  if (!advanced) return {false, fmt::format("unknown mode \"{}\": use basic or advanced\n", mode)};
 
   eng::EngineConfig config;
   config.contentRoots = eng::defaultContentRoots();
@@ -140,7 +146,7 @@ CareerPrint PrintCareer(std::string_view nation, std::string_view mode) {
   config.fakePlatform = true;
   eng::Engine engine(config);
 
-  Player::SetAdvancedMode(m == "advanced");
-  Player::SetNation(n);
+  Player::SetAdvancedMode(*advanced);
+  Player::SetNation(*n);
   return {true, DescribeCareer()};
 }

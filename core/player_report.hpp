@@ -5,6 +5,7 @@
 // `aerodrome --print-career <nation> <mode>`.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,12 @@ struct CareerPrint {
   bool ok = false;
   std::string text;
 };
+
+// The command-line names of a career: a nation ("us", "en", "rus", "ger", "jap" or 0 to 4, any
+// case) as its number, and a mode ("basic" or "advanced", any case) as whether it is advanced.
+// None for anything else.
+[[nodiscard]] std::optional<int> ParseNationArgument(std::string_view text);
+[[nodiscard]] std::optional<bool> ParseModeArgument(std::string_view text);
 
 // The current career (`Player`) as text, one fact per line. Needs a running engine (for the plane
 // templates and translations).

@@ -30,6 +30,7 @@
 #include "engine/math/random.hpp"
 #include "missions/mission_generator.hpp"
 #include "missions/tutorial.hpp"
+#include "online/cloud_save_controller.hpp"
 #include "online/cloud_save_user_session.hpp"
 #include "world/plane_color_setup.hpp"
 
@@ -757,8 +758,14 @@ void Player::DeleteSave() {
   if (communityMode) return;
   eng::log::info("Delete savegame");
   SaveWrapper::DeleteKey(GetSaveKey());
-  SaveWrapper::Save();
+  // The loss of a career is a change the cloud copy must learn of: the common record carries
+  // the raised counter, and the now smaller set goes up at once.
+  if (!commonDataInitialized) LoadCommon();
+  RaiseChangesCounter();
+  SaveCommon();  // also flushes the deletion
   ResetValues();
+  CloudSave_Controller::ResetLastSendTime();
+  CloudSave_Controller::Instance().TrySendChangedLocalSave();
 }
 
 int Player::CareerRunCheck() {

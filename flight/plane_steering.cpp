@@ -227,11 +227,7 @@ void PlaneSteering::SetPlane(PlaneBody* p) {
   s->BombModeOff();
   s->BackCannonsOff();
   s->accTime = 0;
-  if (eng::Renderer* gauge = [&]() -> eng::Renderer* {
-        const auto i = static_cast<std::size_t>(s->uiMode);
-        return i < s->gunTemps.size() ? s->gunTemps[i].get() : nullptr;
-      }())
-    gauge->object().setActive(false);
+  if (eng::Renderer* gauge = s->gaugeOfLayout(s->gunTemps)) gauge->object().setActive(false);
   UpdateAmmoTexts();
 
   s->diveMode = false;
@@ -314,6 +310,7 @@ void PlaneSteering::awake() {
 
 void PlaneSteering::onDestroy() {
   if (instance.get() != this) return;
+  releaseCursor();
   instance = nullptr;
   if (PlaneBody::flownPlane.get() == plane.get()) PlaneBody::flownPlane = nullptr;
 }
@@ -332,6 +329,9 @@ eng::Task PlaneSteering::startupTask() {
 
   co_await eng::Seconds{1};
   UpdateLockedMouse();
+  // The input service binds its maps a few frames after it starts; until then no mouse counts
+  // as mapped, so the colliders are set again now that the mapping is known.
+  UpdateEnabledInGameColliders();
 
   // The first matching row decides how steering starts.
   const bool noTilt = !Platform::haveAccelerometer() || Platform::editor();
@@ -481,6 +481,7 @@ void PlaneSteering::lateUpdate() {
   }
 
   uiHidden = developerToolsHideInterface();
+  updateAimButton();
   if (!grace) controllerCommands();
   menuButtonVisibleInPrevUpdate = shown(ofLayout(menuButtons));
 
@@ -502,8 +503,8 @@ void PlaneSteering::lateUpdate() {
 
   if (!p || timeScale < 1 || p->dead) return;
 
-  // The acceleration heat cools while it is not fed (the gauge shows it on the display).
-  if (accTime > 0) accTime = std::max(0.0f, accTime - 0.3f * dt / static_cast<float>(std::max(1, p->overdrive)));
+  // The gauges; the acceleration heat cools here while it is not fed.
+  updateGauges(dt);
 
   // Bomb mode holds the plane clear of the ground.
   if (bomb && p->GetH() < 150) {
@@ -839,6 +840,7 @@ void PlaneSteering::SetBombMode(bool b) {
   bomb = b;
   Crosshair::Setup(plane.get(), b ? eCrosshairType::bomb : eCrosshairType::forward);
   PlaneCamera::SetBomb(b);
+  applyBombModeGroups();
   if (!b) UpdateAmmoTexts();
 }
 
@@ -862,6 +864,7 @@ void PlaneSteering::SetBackCannonsMode(bool b) {
   backCannonsMode = b;
   backCannonsTurningBack = false;
   // Without rear guns the mode is the rear-view mirror, which has no sight.
+  applyBackCannonsGroups();
   if (b && !haveBackCannons) Crosshair::Hide();
   if (!b) UpdateAmmoTexts();
 }
@@ -1001,21 +1004,6 @@ void PlaneSteering::Aim() {
   if (std::fabs(aimJoystick.x) > 0.7f) Brake();
   aimJoystick.x = eng::clamp(5.0f * aimJoystick.x, -1.0f, 1.0f);
   aimMul = std::min(1.0f, aimMul + 3.0f * eng::Time::deltaTime());
-}
-
-// ---------------------------------------------------------------- in-flight display
-
-void PlaneSteering::UpdateAmmoTexts() {}
-void PlaneSteering::SetUIMode(eUI /*mode*/) {}
-void PlaneSteering::RefreshTextTransparency() { torpedoReady = -1; }
-void PlaneSteering::UnPause() { RefreshTextTransparency(); }
-void PlaneSteering::UpdateLockedMouse() {}
-void PlaneSteering::UpdateCursorVisible() {}
-void PlaneSteering::UpdateEnabledInGameColliders() {}
-bool PlaneSteering::AreInGameButtonsCollidersEnabled() { return instance && instance->inGameButtonsCollidersEnabled; }
-void PlaneSteering::AfterControlsSetupClosed() {
-  UpdateLockedMouse();
-  UpdateEnabledInGameColliders();
 }
 
 ENG_REFLECT(PlaneSteering) {

@@ -14,9 +14,10 @@
 // belongs to the player (IsPlayer) and where the player is (Pos); each static query answers
 // none, zero or false while no instance exists.
 //
-// The in-flight buttons, texts and gauges (two layouts, mobile and PC) are set in the scene; the
-// operations that refresh them (ammunition texts, gauges, mode groups, cursor, button colliders)
-// are declared here and filled in when the in-flight display arrives.
+// The in-flight buttons, texts and gauges (two layouts, mobile and PC) are set in the scene; it
+// refreshes them (ammunition texts, the hull, acceleration and gun heat gauges, the objects that
+// come and go with the weapon modes) and on desktop builds keeps the cursor and the buttons'
+// colliders out of the way of mouse steering (plane_steering_ui.cpp).
 //
 // Aim assist: while the player holds the aim command, Aim() locks the enemy nearest the centre
 // of the view, steers toward it, hands the guns a lead point and narrows the camera.
@@ -217,7 +218,9 @@ class PlaneSteering : public eng::Component {
   // mode on a plane without a first rear gun.
   [[nodiscard]] Hull* CalcAimTarget() const;
 
-  // ---- in-flight display; filled in when the in-flight display arrives ----
+  // ---- in-flight display ----
+  // Texts and buttons for the flown plane: counts left (hidden at 0), the bomb-mode, kamikaze
+  // and gun buttons, the rear-gun button's look (rear guns or mirror), the text transparency.
   static void UpdateAmmoTexts();
   void SetUIMode(eUI mode);
   void RefreshTextTransparency();
@@ -230,6 +233,7 @@ class PlaneSteering : public eng::Component {
 
   // The active layout's entry of a per-layout array (nullptr when absent).
   [[nodiscard]] eng::SceneObject* ofLayout(const std::vector<eng::Ref<eng::SceneObject>>& arr) const;
+  [[nodiscard]] eng::Renderer* gaugeOfLayout(const std::vector<eng::Ref<eng::Renderer>>& arr) const;
 
   // Back to the program-start state of the shared fields (tests).
   static void resetStatics();
@@ -254,6 +258,15 @@ class PlaneSteering : public eng::Component {
   void handOver(PlaneBody& p);
   void checkTorpedo(PlaneBody& p);
   void activateSteering();
+  // The objects of the bomb-mode groups and the bomb button's look follow `bomb`; those of the
+  // rear-gun groups follow `backCannonsMode` and whether the plane has rear guns.
+  void applyBombModeGroups();
+  void applyBackCannonsGroups();
+  // The three gauges of the active layout; dt > 0 also cools the acceleration heat.
+  void updateGauges(float dt);
+  // Desktop layout: the aim button shows while there is something to aim at.
+  void updateAimButton();
+  void releaseCursor();
   [[nodiscard]] bool visible(const std::vector<eng::Ref<eng::SceneObject>>& arr) const;
   [[nodiscard]] bool playable(const PlaneBody& p, bool checkDist) const;
   float lastAccelerateCallTime_ = -1;  // game time of the last Accelerate call (once per instant)

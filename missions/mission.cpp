@@ -17,6 +17,7 @@
 #include "engine/core/time.hpp"
 #include "engine/math/mathf.hpp"
 #include "engine/render/material.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/render/text_mesh.hpp"
 #include "engine/res/resources.hpp"
 #include "engine/res/template.hpp"
@@ -28,8 +29,10 @@
 #include "flight/hull_manager.hpp"
 #include "flight/plane_body.hpp"
 #include "flight/plane_steering.hpp"
+#include "flight/radar.hpp"
 #include "missions/custom_campaign_data.hpp"
 #include "missions/mission_generator.hpp"
+#include "missions/mission_template.hpp"
 #include "missions/radio.hpp"
 #include "missions/tutorial.hpp"
 #include "online/cloud_save_user_session.hpp"
@@ -131,7 +134,7 @@ eng::Task Mission::startUp() {
 eng::Task Mission::soloDecision() {
   // The objectives panel starts 2 s into the poll; the solo decision comes 3.5 s after that.
   co_await eng::Seconds{2};
-  objectivesShown_ = !gameOver && !stopObjectives;
+  restartPanel(ShowObjectives(), "MissionShowObjectives");
   co_await eng::Seconds{3.5f};
   // The tutorial's opening radio takes the moment over in a first career; solo stays undecided.
   if (!Tutorial::RadioOnMissionStart()) solo = playerPlanesCount <= 1;
@@ -211,6 +214,7 @@ void Mission::ContinueMission() {
   MissionGenerator::SpawnSecondaryFighters(2);
   MissionGenerator::SpawnSecondaryFighters(2);
   startTask(secondaryPoll(), "MissionSecondaryPoll");
+  restartPanel(ShowSecondaryObjectives(), "MissionShowSecondaryObjectives");
 }
 
 eng::Task Mission::secondaryPoll() {
@@ -233,6 +237,8 @@ void Mission::EndMission() {
   if (sceneLoading() || ended_ || failed_) return;
   ended_ = true;
   stopObjectives = true;
+  // The secondary phase ends here with its panel still up; the success window replaces it.
+  HideObjectives();
   Print();
   Radio::Stop();
   Radio::Message(hasProtectTask() ? eRadio::missionCompleteProtect : eRadio::missionCompleteAttack);
@@ -352,6 +358,100 @@ void Mission::Condition_IsBaseGoldReward(ShowWhenScriptConditionResult& result) 
 void Mission::Condition_IsCommunityMode(ShowWhenScriptConditionResult& result) { result.ret = Player::communityMode; }
 void Mission::Condition_IsNotCommunityMode(ShowWhenScriptConditionResult& result) {
   result.ret = !Player::communityMode;
+}
+
+void Mission::clearObjectives() {
+  if (eng::TextMesh* t = goalText.get()) t->setText({});
+  for (const auto& r : goalSymbol)
+    if (eng::Renderer* s = r.get()) s->setEnabled(false);
+}
+
+void Mission::HideObjectives() { clearObjectives(); }
+
+void Mission::showSymbol(std::size_t i, int cell, int colorIndex) {
+  if (i >= goalSymbol.size()) return;
+  eng::Renderer* r = goalSymbol[i].get();
+  if (!r) return;
+  const std::shared_ptr<eng::Material> m = r->material();
+  if (m) {
+    m->setTextureOffset("_MainTex", {0.25f * static_cast<float>(std::clamp(cell, 0, 3)), 0});
+    // The target icons keep their health in the table's alpha; beside a line the icon is whole.
+    eng::Color c = Radar::c[static_cast<std::size_t>(colorIndex)];
+    c.a = 1;
+    m->setColor("_Color", c);
+  }
+  r->setEnabled(true);
+}
+
+void Mission::restartPanel(eng::Task task, const char* name) {
+  if (panelTask_.running()) stopTask(panelTask_);
+  panelTask_ = startTask(std::move(task), name);
+}
+
+void Mission::fillObjectives() {
+  clearObjectives();
+  const std::span<Task> all = tasks();
+  const std::size_t icons = goalSymbol.size();
+  std::size_t lines = 0;
+  for (const Task& t : all)
+    if (!t.GetText().empty()) ++lines;
+
+  std::string text;
+  std::size_t i = 0;
+  int left = 0;
+  for (const Task& t : all) {
+    if (t.type == eTask::destroyEnemy) left = eng::saturatingAdd(left, t.GetCount());
+    const std::string line = t.GetText();
+    if (line.empty()) continue;
+    text += kObjectiveIndent + line + "\n";
+    // A friend to protect in the friendly objective colour, everything else as an enemy objective.
+    const eParty side = t.type == eTask::protectFriend ? eParty::friend_ : eParty::enemy;
+    showSymbol(i, TaskTemplate::GetSymbol(t.eType), Radar::ColorIndex(side, true, false));
+    ++i;
+    // More lines than icons: the last icon's line tells of the rest instead.
+    if (lines > icons && i + 1 >= icons) {
+      text += Trl::Get("tMoreObjectivesOnList");
+      break;
+    }
+  }
+  // Room for two more lines: the secondary heading (no icon) and the enemies left (icon).
+  if (i + 1 < icons) {
+    showSymbol(i + 1, 0, Radar::ColorIndex(eParty::enemy, false, false));
+    const int enemies = eng::saturatingAdd(left, HullManager::CountNonObjectiveEnemy());
+    text += Trl::Get("tSecondaryObjective") + "\n" + kObjectiveIndent + Trl::GetFormat("tDestroyAllEnemies", enemies);
+  }
+  if (eng::TextMesh* g = goalText.get()) g->setText(std::move(text));
+}
+
+void Mission::fillSecondaryObjectives() {
+  clearObjectives();
+  showSymbol(1, 0, Radar::ColorIndex(eParty::enemy, false, false));
+  if (eng::TextMesh* g = goalText.get())
+    g->setText(Trl::Get("tSecondaryObjective") + "\n" + kObjectiveIndent +
+               Trl::GetFormat("tDestroyAllEnemies", HullManager::CountEnemy()));
+}
+
+eng::Task Mission::ShowObjectives() {
+  clearObjectives();
+  // At night the panel dims, so it does not glare over the dark scene.
+  if (MissionGenerator::nightMission)
+    if (eng::TextMesh* g = goalText.get()) g->setColor({1, 1, 1, 0.5f});
+  stopObjectives = false;
+  for (;;) {
+    co_await eng::Seconds{kObjectivesPeriod};
+    if (stopObjectives || gameOver) co_return;
+    fillObjectives();
+  }
+}
+
+eng::Task Mission::ShowSecondaryObjectives() {
+  clearObjectives();
+  stopObjectives = false;
+  for (;;) {
+    co_await eng::Seconds{kObjectivesPeriod};
+    if (stopObjectives || gameOver) co_return;
+    fillSecondaryObjectives();
+  }
 }
 
 void Mission::PrepareGameOver() {
@@ -516,6 +616,8 @@ void Mission::resetStatics() {
 }
 
 ENG_REFLECT(Mission) {
+  t.field("goalText", &Mission::goalText);
+  t.field("goalSymbol", &Mission::goalSymbol);
   t.field("failText", &Mission::failText);
   t.field("failButton", &Mission::failButton);
   t.field("completeButton", &Mission::completeButton);

@@ -11,6 +11,9 @@
 //   first check comes 7.1 s after it began. Every check logs
 //   "Objective check at <t> s: <none|completed|failed>".
 //
+// The objectives panel starts 2 s into the poll and follows the open tasks; it is hidden at the
+// ends, when the primary objectives are done and when the flown plane is lost.
+//
 // The ends log "Mission end: success" or "Mission end: failure: <reason>". EndMission and
 // ClaimMissionReward act once per mission: a second click on the claim button, or a late timer,
 // pays nothing twice.
@@ -28,8 +31,9 @@
 #include "ui/show_when_script_condition.hpp"
 
 namespace eng {
+class Renderer;
 class TextMesh;
-}
+}  // namespace eng
 class PlayerPlane;
 
 class Mission : public eng::Component {
@@ -39,7 +43,17 @@ class Mission : public eng::Component {
   static constexpr float kSlotHeight = 520;
   static constexpr float kSoloFallbackHeight = 500;
 
+  // Seconds between two rebuilds of the objectives panel.
+  static constexpr float kObjectivesPeriod = 1.123f;
+  // Blanks before an objective line, the room its icon takes.
+  static constexpr const char* kObjectiveIndent = "     ";
+
   // ---- set in the scene ----
+  // The objectives panel: one text of "\n"-separated lines and the icon renderers beside them
+  // (icon k beside line k). Each icon shows one cell of a four-cell strip, chosen by its
+  // material's "_MainTex" offset, tinted through "_Color".
+  eng::Ref<eng::TextMesh> goalText;
+  std::vector<eng::Ref<eng::Renderer>> goalSymbol;
   eng::Ref<eng::TextMesh> failText;
   eng::Ref<eng::SceneObject> failButton;      // opens the failure window on "Click"
   eng::Ref<eng::SceneObject> completeButton;  // opens the success window on "Click"
@@ -127,10 +141,20 @@ class Mission : public eng::Component {
   // Sets the bridges' party and objective flag from the bridge tasks.
   static void SetBridgeParty();
 
+  // ---- objectives panel ----
+  // Empty text, every icon hidden.
+  void HideObjectives();
+  // The open objectives, rebuilt every kObjectivesPeriod until stopObjectives or gameOver: a
+  // line with its icon per task that has a panel line, then the secondary objective (destroy
+  // every enemy) with the enemies left, when icons remain for it. Tasks beyond the icons are
+  // summed up by the more-objectives note, which takes the last icon's line.
+  eng::Task ShowObjectives();
+  // The secondary phase: the heading and the enemies left, rebuilt like ShowObjectives.
+  eng::Task ShowSecondaryObjectives();
+
   // Whether the reward was claimed and the success window opened (tests and log checks).
   [[nodiscard]] bool rewardClaimed() const { return rewardClaimed_; }
   [[nodiscard]] bool ended() const { return ended_; }
-  [[nodiscard]] bool objectivesShown() const { return objectivesShown_; }
 
   void awake() override;
   void start() override;
@@ -146,13 +170,21 @@ class Mission : public eng::Component {
   eng::Task missionFailed();
   eng::Task primaryCompletedTask();
   eng::Task secondaryPoll();
-  // The objectives panel is drawn by its own component, which reads this flag.
-  void HideObjectives() { objectivesShown_ = false; }
+  // One rebuild of each panel.
+  void fillObjectives();
+  void fillSecondaryObjectives();
+  // Empties the panel's text and hides its icons; the start of every rebuild.
+  void clearObjectives();
+  // Icon i (when it exists) shows strip cell `cell` in colour entry `colorIndex` of the radar's
+  // table.
+  void showSymbol(std::size_t i, int cell, int colorIndex);
+  // Stops the panel task that is running, so a new one never races it for the panel.
+  void restartPanel(eng::Task task, const char* name);
   void click(const eng::Ref<eng::SceneObject>& button);
   void failNow(const std::string& why);
 
   double pollStart_ = 0;
-  bool objectivesShown_ = false;
+  eng::TaskHandle panelTask_;
   bool ended_ = false;
   bool failed_ = false;
   bool rewardClaimed_ = false;

@@ -68,6 +68,12 @@ class Tutorial : public eng::Component {
   static void SetStep(eTutorial s) { step = static_cast<int>(s); }
   // Step 100 or more.
   [[nodiscard]] static bool IsFinished() { return step >= static_cast<int>(eTutorial::endTutorialBase); }
+  // The pilots screen is open to the player: from the recruiting step on, except while the
+  // tutorial sends the player out on its fourth and fifth missions.
+  [[nodiscard]] static bool ShowPilots() {
+    return step >= static_cast<int>(eTutorial::recruitPilots) && step != static_cast<int>(eTutorial::startMission4) &&
+           step != static_cast<int>(eTutorial::startMission5);
+  }
   // At a mission's start: in a career that has finished no mission yet, outside a user mission,
   // the tutorial's two opening radio clips are queued ("Tutorial_AAA", then "Tutorial_BBB") and
   // the answer is true; otherwise nothing happens and the answer is false.

@@ -8,6 +8,8 @@
 #include "engine/core/time.hpp"
 #include "engine/math/random.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/text_mesh.hpp"
+#include "engine/scene/message.hpp"
 
 namespace {
 constexpr const char* kNoFade = "Add Fade Script to MUI_Camera object";
@@ -27,6 +29,7 @@ void Fade::Out(float time) {
   f->SetShown(true);
   f->UpdateScreen();
   ChangeHint();
+  f->ShowHint();
 }
 
 void Fade::In(float time) {
@@ -42,6 +45,8 @@ void Fade::In(float time) {
   f->duration = time;
   f->SetShown(true);
   f->UpdateScreen();
+  // The hint chosen when the last scene was left, so it stays on screen across the load.
+  f->ShowHint();
 }
 
 bool Fade::IsFadingOut() {
@@ -92,6 +97,8 @@ void Fade::resetStatics() {
 void Fade::awake() {
   instance = this;
   SetShown(false);
+  if (const eng::TextMesh* t = textM.get()) textColor = t->color();
+  if (const eng::TextMesh* t = textS.get()) textShadowColor = t->color();
   if (fadeInWhenCreated) In(2);
 }
 
@@ -99,7 +106,8 @@ void Fade::update() { UpdateScreen(); }
 
 void Fade::UpdateScreen() {
   const double now = eng::Time::time();
-  if (black > 0) {
+  const bool holding = black > 0;
+  if (holding) {
     --black;
     color.a = 1;
     StartTime = now;
@@ -121,6 +129,20 @@ void Fade::UpdateScreen() {
   if (eng::Renderer* r = screen.get()) {
     if (auto m = r->material()) m->setColor("_Color", color);
   }
+  // The black frames leave the texts as they are; a ramp fades them with the screen.
+  if (holding) return;
+  if (eng::TextMesh* t = textM.get()) t->setColor(eng::Color{textColor.r, textColor.g, textColor.b, color.a});
+  if (eng::TextMesh* t = textS.get())
+    t->setColor(eng::Color{textShadowColor.r, textShadowColor.g, textShadowColor.b, color.a});
+}
+
+void Fade::ShowHint() {
+  for (const eng::Ref<eng::TextMesh>& ref : {textM, textS}) {
+    if (eng::TextMesh* t = ref.get()) {
+      t->setText(text);
+      eng::sendMessage(t->object(), "TextChanged");
+    }
+  }
 }
 
 void Fade::SetShown(bool shown) {
@@ -128,8 +150,28 @@ void Fade::SetShown(bool shown) {
   if (eng::Renderer* r = screen.get()) r->object().setActive(shown);
 }
 
+void HintText::awake() {
+  if (eng::TextMesh* t = object().getComponent<eng::TextMesh>()) t->setText(Fade::text);
+}
+
+void HintText::onEnable() {
+  // The first showing is the creation, which shows the current hint as it is.
+  if (!created_) {
+    created_ = true;
+    return;
+  }
+  if (!changeWhenShown) return;
+  Fade::ChangeHint();
+  if (eng::TextMesh* t = object().getComponent<eng::TextMesh>()) t->setText(Fade::text);
+  eng::sendMessage(object(), "TextChanged");
+}
+
+ENG_REFLECT(HintText) { t.field("changeWhenShown", &HintText::changeWhenShown); }
+
 ENG_REFLECT(Fade) {
   t.field("screen", &Fade::screen);
+  t.field("textM", &Fade::textM);
+  t.field("textS", &Fade::textS);
   t.field("fadeInWhenCreated", &Fade::fadeInWhenCreated);
   t.field("color", &Fade::color);
 }

@@ -3,7 +3,10 @@
 //
 // One fade sits on the interface camera object of a scene and is reached through the static
 // operations. Pop-ups that appear on their own wait while IsFadingIn() is true, so nothing
-// opens while a scene is still appearing.
+// opens while a scene is still appearing. The hint chosen when a scene is left stays in the
+// static `text`, so the next scene's fade-in shows the same hint until it has cleared.
+//
+// `HintText` shows the current hint on a text of its own (a loading panel, a help page).
 #pragma once
 
 #include <string>
@@ -14,7 +17,8 @@
 
 namespace eng {
 class Renderer;
-}
+class TextMesh;
+}  // namespace eng
 
 class Fade : public eng::Component {
   ENG_COMPONENT(Fade, eng::Component)
@@ -23,6 +27,9 @@ class Fade : public eng::Component {
   static constexpr int kBlackFramesBeforeFadeIn = 15;
 
   eng::Ref<eng::Renderer> screen;  // the full-screen quad; its object is shown only while visible
+  // The hint text and its shadow, both optional; they fade with the screen.
+  eng::Ref<eng::TextMesh> textM;
+  eng::Ref<eng::TextMesh> textS;
   bool fadeInWhenCreated = true;
   eng::Color color{0.5f, 0.5f, 0.5f, 1.0f};  // its alpha is the current fade value
 
@@ -32,6 +39,9 @@ class Fade : public eng::Component {
   double StartTime = -2;  // game time at which the current ramp began
   float duration = 1;     // ramp length in seconds
   int black = 0;          // frames still to hold at full black
+  // The texts' own colours, taken when created; their alpha follows the fade.
+  eng::Color textColor{1, 1, 1, 1};
+  eng::Color textShadowColor{0, 0, 0, 1};
 
   static inline eng::Ref<Fade> instance;
   // The current loading hint, kept across scene loads.
@@ -61,5 +71,19 @@ class Fade : public eng::Component {
  private:
   void UpdateScreen();
   void SetShown(bool shown);
+  // Puts the current hint into both texts.
+  void ShowHint();
   bool shown_ = false;
+};
+
+class HintText : public eng::Component {
+  ENG_COMPONENT(HintText, eng::Component)
+ public:
+  bool changeWhenShown = false;  // choose a new hint each time the text is shown again
+
+  void awake() override;
+  void onEnable() override;
+
+ private:
+  bool created_ = false;
 };

@@ -9,6 +9,7 @@
 #include "engine/render/text_mesh.hpp"
 #include "engine/scene/message.hpp"
 #include "engine/scene/transform.hpp"
+#include "missions/mission_generator.hpp"
 
 void Message::Show(const std::string& t, float delay) {
   Message* m = inst.get();
@@ -44,6 +45,9 @@ bool Message::IsVisible() {
 
 void Message::awake() {
   inst = this;
+  // Over a night sky the dark panel is hard to see; the notice then reads as a faint white text.
+  if (MissionGenerator::nightMission)
+    if (eng::TextMesh* tm = text.get()) tm->setColor(eng::Color{1, 1, 1, 0.5f});
   Hide();
 }
 

@@ -5,6 +5,7 @@
 // nothing (IsVisible answers false) when the scene has none. Texts passed in are translated
 // already. The background panel is fitted to the text after the frame's updates, so a text
 // changed by several callers in one frame is measured once.
+// In a night mission the text is a faint white, readable against the dark sky.
 #pragma once
 
 #include <string>

@@ -88,10 +88,21 @@ void ControllerInput::awake() {
   if (instance) return;
   instance = this;
   eng::World::current().keepAcrossLoads(object());
+  // This object outlives its scene; the controls set-up screen belongs to each scene, so the
+  // one of a newly loaded scene is looked up (and given the language's texts) on every load.
+  sceneLoadedSubscription_ = eng::World::current().subscribeSceneLoaded([this](const std::string&) {
+    closedSubscription_ = -1;  // the old screen, and its subscription, went with its scene
+    controlsSetup = eng::World::current().findComponent<ControlsSetup>();
+    langDataOrg.reset();
+    if (rplayer) UpdateLocalization();
+  });
 }
 
 void ControllerInput::onDestroy() {
   if (controlsSetup && closedSubscription_ >= 0) controlsSetup->UnsubscribeClosed(closedSubscription_);
+  if (sceneLoadedSubscription_ >= 0 && eng::World::hasCurrent())
+    eng::World::current().unsubscribeSceneLoaded(sceneLoadedSubscription_);
+  sceneLoadedSubscription_ = -1;
   if (instance.get() == this) instance = nullptr;
 }
 

@@ -89,6 +89,7 @@ class ControllerInput : public eng::Component {
   bool startedDelayed = false;
   std::shared_ptr<eng::InputPlayer> rplayer;  // null until bound
   eng::Ref<ControlsSetup> controlsSetup;      // null when the scene has none
+  int sceneLoadedSubscription_ = -1;
   std::shared_ptr<std::vector<std::pair<std::string, std::string>>> langDataOrg;
   bool useMouseInput = false;
   float nextCheckRestoreMouseInput = 0;  // unscaled seconds

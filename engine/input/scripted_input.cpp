@@ -4,11 +4,15 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/app/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/gamepads.hpp"
+#include "engine/platform/files.hpp"
+#include "engine/render/graphics.hpp"
+#include "engine/render/render_backend.hpp"
 #include "engine/scene/world.hpp"
 
 namespace eng {
@@ -61,6 +65,26 @@ int padElementId(std::string_view name) {
 
 // Triggers rest at 0 and only pull one way; sticks go both ways.
 bool isTrigger(int axis) { return axis >= 4; }
+
+// Leaves room for ".png" and the writer's temporary suffix within the usual 255-byte name limit.
+constexpr std::size_t kMaxScreenshotName = 200;
+
+// Why `name` cannot name a screenshot file, or empty when it can. Only a plain name keeps the
+// picture inside the screenshot folder whatever the script says.
+std::string screenshotNameProblem(std::string_view name) {
+  if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos)
+    return fmt::format("a screenshot name is a plain file name, not the path \"{}\"", name);
+  if (name.find("..") != std::string_view::npos)
+    return fmt::format("a screenshot name may not hold \"..\": \"{}\"", name);
+  for (const char c : name) {
+    const bool plain =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+    if (!plain) return fmt::format("bad screenshot name \"{}\": use only letters, digits, '_', '-' and '.'", name);
+  }
+  if (name.size() > kMaxScreenshotName)
+    return fmt::format("a screenshot name has at most {} characters, not {}", kMaxScreenshotName, name.size());
+  return {};
+}
 
 InputEvent padEvent(InputEventKind kind, int pad) {
   InputEvent e;
@@ -188,21 +212,58 @@ void ScriptedInputSource::padAxis(int pad, int axis, float value) {
 
 void ScriptedInputSource::push(InputEvent e) { pending_.push_back(std::move(e)); }
 
+std::vector<std::string> ScriptedInputSource::scheduledScreenshots() const {
+  std::vector<std::string> out;
+  for (const Scheduled& s : scheduled_)
+    if (!s.screenshot.empty()) out.push_back(s.screenshot);
+  return out;
+}
+
+std::filesystem::path ScriptedInputSource::screenshotPath(std::string_view name) {
+  return files::persistentDataPath() / "Screenshots" / (std::string(name) + ".png");
+}
+
+bool ScriptedInputSource::takeScreenshot(const std::string& name) {
+  if (!Graphics::hasBackend() || Graphics::backend().isNull()) {
+    log::info("Script screenshot \"{}\" skipped: this run draws nothing", name);
+    return true;
+  }
+  if (Graphics::screenshotPending()) return false;
+  const std::filesystem::path path = screenshotPath(name);
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  if (ec)
+    log::warn("Script screenshot \"{}\": the folder {} cannot be made: {}", name, path.parent_path().string(),
+              ec.message());
+  // Asked for while the frame's input is collected, so this frame's render step writes it.
+  Graphics::captureScreenshot(path.string());
+  screenshotsTaken_.push_back(path);
+  return true;
+}
+
 void ScriptedInputSource::poll(std::vector<InputEvent>& out) {
   // Input is collected before the frame counter moves on, so this is the coming frame's number.
   const std::int64_t frame = World::hasCurrent() ? World::current().time().frameCount + 1 : 0;
   std::size_t due = 0;
   while (due < scheduled_.size() && scheduled_[due].frame <= frame) ++due;
+  std::vector<Scheduled> waiting;  // screenshots that meet a picture already asked for this frame
   for (std::size_t i = 0; i < due; ++i) {
     Scheduled& s = scheduled_[i];
     if (s.quit) {
       if (Engine* engine = Engine::current()) engine->requestQuit();
       continue;
     }
+    if (!s.screenshot.empty()) {
+      if (!takeScreenshot(s.screenshot)) waiting.push_back(std::move(s));
+      continue;
+    }
     if (s.event.kind == InputEventKind::Acceleration) accelerometer_ = true;
     out.push_back(std::move(s.event));
   }
   scheduled_.erase(scheduled_.begin(), scheduled_.begin() + static_cast<std::ptrdiff_t>(due));
+  // They stay first in line and, being due already, are asked for again at the next frame.
+  scheduled_.insert(scheduled_.begin(), std::make_move_iterator(waiting.begin()),
+                    std::make_move_iterator(waiting.end()));
   for (InputEvent& e : pending_) out.push_back(std::move(e));
   pending_.clear();
 }
@@ -384,6 +445,13 @@ bool ScriptedInputSource::loadScriptText(std::string_view text, std::string_view
       e = padEvent(button ? InputEventKind::ControllerButton : InputEventKind::ControllerAxis, index);
       e.control = button ? element : axis;
       e.value = v;
+    } else if (command == "screenshot") {
+      if (!wantCount({1}, "<name>")) continue;
+      if (std::string problem = screenshotNameProblem(args[0]); !problem.empty()) {
+        fail(problem);
+        continue;
+      }
+      p.s.screenshot = std::string(args[0]);
     } else if (command == "quit") {
       if (!wantCount({0}, "no arguments")) continue;
       p.s.quit = true;
@@ -410,7 +478,7 @@ bool ScriptedInputSource::loadScriptText(std::string_view text, std::string_view
   Vec2 mouseAt = mouseAt_;
   for (Parsed& p : parsed) {
     InputEvent& e = p.s.event;
-    if (p.s.quit) continue;
+    if (p.s.quit || !p.s.screenshot.empty()) continue;
     switch (e.kind) {
       case InputEventKind::TouchBegin:
       case InputEventKind::TouchMove:

@@ -14,6 +14,7 @@
 //   key_down <Key>                   key_up <Key>                       (names as in keys.hpp)
 //   text <text to the end of the line; \n, \b, \t and \\ are escapes>
 //   accel <x> <y> <z>                quit
+//   screenshot <name>                (after that frame is drawn: <data folder>/Screenshots/<name>.png)
 //   pad_add <pad> [<controller type>]                pad_remove <pad>
 //   pad_button <pad> <element> <0|1>                  pad_axis <pad> <element> <value>
 // Positions are pixels with the origin at the bottom-left; wheel notches > 0 are away from the
@@ -24,6 +25,11 @@
 // Controller types are numbered as in gamepads.hpp (0 unknown when left out); elements are named
 // as there ("A", "DpadDown", "LeftStickY"): buttons take 0 or 1, sticks -1..1 with y up, the
 // triggers 0..1.
+//
+// A screenshot name is a plain file name of at most 200 letters, digits, '_', '-' and '.' (no
+// path, no ".."); the folder is created when missing. Runs that draw nothing (headless) log that the picture is
+// skipped. Only one picture can wait for a frame's drawing, so a second screenshot line of the
+// same frame (or one meeting a picture asked for otherwise) is taken a frame later.
 #pragma once
 
 #include <cstdint>
@@ -89,6 +95,12 @@ class ScriptedInputSource final : public InputSource {
                                     std::vector<std::string>* problems = nullptr);
   // Events still scheduled for later frames.
   [[nodiscard]] std::size_t scheduledCount() const { return scheduled_.size(); }
+  // The names of the screenshots still scheduled, in frame order.
+  [[nodiscard]] std::vector<std::string> scheduledScreenshots() const;
+  // The files of the screenshots handed to the renderer so far (headless runs hand none).
+  [[nodiscard]] const std::vector<std::filesystem::path>& screenshotsTaken() const { return screenshotsTaken_; }
+  // Where the screenshot line "<frame> screenshot <name>" writes its picture.
+  [[nodiscard]] static std::filesystem::path screenshotPath(std::string_view name);
 
   // ---- InputSource ----
   void poll(std::vector<InputEvent>& out) override;
@@ -102,11 +114,15 @@ class ScriptedInputSource final : public InputSource {
     std::int64_t frame;
     InputEvent event;
     bool quit = false;
+    std::string screenshot;  // a screenshot line's name; no event then
   };
+  // Asks the renderer for the picture of a screenshot line; false when it must wait a frame.
+  bool takeScreenshot(const std::string& name);
   InputEvent touchEvent(InputEventKind kind, int finger, Vec2 position);
 
   std::vector<InputEvent> pending_;
   std::vector<Scheduled> scheduled_;  // sorted by frame, stable
+  std::vector<std::filesystem::path> screenshotsTaken_;
   std::unordered_map<int, Vec2> fingerAt_;
   Vec2 mouseAt_{};
   bool mousePresent_ = true;

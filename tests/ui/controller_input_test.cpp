@@ -412,6 +412,21 @@ TEST_F(ControllerInputTest, TranslateControlKeyName) {
   for (const auto& [in, out] : cases) EXPECT_EQ(ControllerInput::TranslateControlKeyName(in), out) << '"' << in << '"';
 }
 
+TEST_F(ControllerInputTest, TheControlsScreenOfEachLoadedSceneIsFoundAgain) {
+  e_->world().createObject("ControlsSetup")->addComponent<ControlsSetup>();
+  bind();
+  e_->resources().registerMemory("Scenes/Next.scene.json",
+                                 R"({"objects":[{"id":1,"name":"Setup","components":[{"type":"ControlsSetup"}]}]})");
+  ASSERT_TRUE(e_->loadSceneNow("Next"));
+  const ControlsSetup* next = e_->world().findComponent<ControlsSetup>();
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(ControllerInput::instance->controlsSetup.get(), next) << "the input layer outlives the scene";
+  std::shared_ptr<eng::Font> font;
+  std::string text;
+  EXPECT_TRUE(ControllerInput::GetActionControlText(eAction::Accelerate, font, text));
+  EXPECT_FALSE(text.empty()) << "key prompts of the new scene have their texts";
+}
+
 TEST_F(ControllerInputTest, ControlTextPrefersThePadAndNeverAMissingDevice) {
   ControlsSetup* screen = e_->world().createObject("ControlsSetup")->addComponent<ControlsSetup>();
   bind();

@@ -120,6 +120,10 @@ TEST(Ogg, DamagedHeadersAreRefusedBeforeTheDecoderMisreadsThem) {
       {"two billion comments", damaged({.commentCount = 0x7FFFFFFF}), "comment header"},
       {"a comment header cut inside its vendor length", cutInVendorLength, "comment header"},
       {"a sparse codebook with a 32-bit codeword", damaged({.badSparseCodebook = true}), "setup header"},
+      // Two entries in 40 dimensions: the lattice side is 1, and the decoder would convert 2^40
+      // to an int while sizing the table.
+      {"a lattice table of 2^40 values", damaged({.latticeDimensions = 40}), "setup header"},
+      {"a lattice table in 2^16 - 1 dimensions", damaged({.latticeDimensions = 0xFFFF}), "setup header"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,6 +131,13 @@ TEST(Ogg, DamagedHeadersAreRefusedBeforeTheDecoderMisreadsThem) {
     EXPECT_FALSE(decodeOgg(c.stream, "x", &error));
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
+}
+
+TEST(Ogg, ASoundLatticeTableIsNotRefused) {
+  std::string error;
+  auto clip = decodeOgg(audiotest::makeSilentVorbis(1, 8000, 800, {.latticeDimensions = 1}), "x", &error);
+  ASSERT_TRUE(clip) << error;
+  EXPECT_EQ(clip->samples(), 800);
 }
 
 TEST(Ogg, TheLengthTheLastPageClaimsIsOnlyAHint) {

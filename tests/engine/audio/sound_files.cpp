@@ -125,8 +125,8 @@ std::string makeSilentVorbis(int channels, int frequency, int frames, const Vorb
   BitWriter b;
   b.put(0, 8);  // one codebook
   b.put(0x42, 8), b.put(0x43, 8), b.put(0x56, 8);
-  b.put(1, 16);  // dimensions
-  b.put(2, 24);  // entries
+  b.put(damage.latticeDimensions < 0 ? 1 : static_cast<std::uint32_t>(damage.latticeDimensions), 16);  // dimensions
+  b.put(2, 24);                                                                                        // entries
   if (damage.badSparseCodebook) {
     b.put(0, 1), b.put(1, 1);   // not ordered, sparse
     b.put(1, 1), b.put(31, 5);  // the first entry present, 32 bits long: not allowed
@@ -134,7 +134,15 @@ std::string makeSilentVorbis(int channels, int frequency, int frames, const Vorb
     b.put(0, 1), b.put(0, 1);  // not ordered, not sparse
     b.put(0, 5), b.put(0, 5);  // both codewords one bit long
   }
-  b.put(0, 4);                                           // no lookup
+  if (damage.latticeDimensions < 0) {
+    b.put(0, 4);  // no lookup
+  } else {
+    // A lattice table: minimum and delta 0, one bit per value, no sequence, and the values the
+    // lattice side asks for (2 for one dimension; none are written for more, the decoder must
+    // refuse the header before it reads them).
+    b.put(1, 4), b.put(0, 32), b.put(0, 32), b.put(0, 4), b.put(0, 1);
+    if (damage.latticeDimensions == 1) b.put(0, 1), b.put(0, 1);
+  }
   b.put(0, 6), b.put(0, 16);                             // one (unused) time transform
   b.put(0, 6), b.put(1, 16);                             // one floor, type 1
   b.put(0, 5);                                           // no partitions

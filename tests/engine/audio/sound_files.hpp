@@ -28,7 +28,9 @@ struct VorbisDamage {
   std::int64_t vendorLength = -1;  // the comment header's vendor text length
   std::int64_t commentCount = -1;  // the comment header's number of comments
   bool badSparseCodebook = false;  // the codebook sparse, its first codeword 32 bits long
-  std::int64_t lastGranule = -1;   // the last page's granule position (the frames it claims)
+  // When set, the codebook has this many dimensions and a lattice value table (lookup type 1).
+  std::int64_t latticeDimensions = -1;
+  std::int64_t lastGranule = -1;  // the last page's granule position (the frames it claims)
 };
 
 // A silent Ogg Vorbis stream of `frames` frames per channel.

@@ -121,7 +121,7 @@ TEST(UiWidgetsPad, TheRenderShowsTheFrameAroundTheLastSelection) {
   fs::create_directories(out.parent_path());
   fs::remove(out);
   std::string log;
-  ASSERT_TRUE(runWidgets("test_data_ui_widgets_pad",
+  ASSERT_TRUE(runWidgets("test_data_ui_widgets_pad_render",
                          "--offscreen --frames 292 --script '" + kScript + "' --screenshot '" + out.string() +
                              "' --screenshot-frame 290 --width 1280 --height 720",
                          out, log))

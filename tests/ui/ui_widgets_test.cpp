@@ -192,7 +192,7 @@ TEST_F(UiWidgetsScene, TheRenderCutsTheListsRowsAtItsLowerEdge) {
   fs::create_directories(out.parent_path());
   fs::remove(out);
   std::string log;
-  ASSERT_TRUE(runWidgets("test_data_ui_widgets",
+  ASSERT_TRUE(runWidgets("test_data_ui_widgets_render",
                          "--offscreen --frames 12 --screenshot '" + out.string() + "' --screenshot-frame 10", out, log))
       << log;
   const std::string png = readText(out);

@@ -18,6 +18,7 @@
 #include "engine/res/resources.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/world.hpp"
+#include "flight/steering_fixture.hpp"
 #include "tests/ui/ui_test_support.hpp"
 #include "ui/controller_input.hpp"
 #include "ui/mui_input.hpp"
@@ -44,15 +45,7 @@ constexpr int kRightY = 3;
 constexpr int kLeftTrigger = 4;
 constexpr float kFrame = 1.0f / 30.0f;
 
-PlatformProfile desktop() {
-  PlatformProfile p;
-  p.android = false;
-  p.linuxStandalone = true;
-  p.mobile = false;
-  p.PC = true;
-  p.keyboardAvailable = true;
-  return p;
-}
+using steeringtest::desktop;
 
 eng::TestEngineOptions withContent() {
   eng::TestEngineOptions o;

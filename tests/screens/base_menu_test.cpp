@@ -18,6 +18,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/text_mesh.hpp"
 #include "engine/scene/world.hpp"
+#include "flight/steering_fixture.hpp"
 #include "missions/mission.hpp"
 #include "missions/tutorial.hpp"
 #include "screens/base_camera.hpp"
@@ -137,15 +138,7 @@ class BaseMenuContentTest : public ::testing::Test {
   eng::SceneObject* find(const std::string& name) { return e.world().find(name); }
   // A desktop with a pad that has just been used, so the interface is in its gamepad mode.
   void attachPad() {
-    Platform::useProfile([] {
-      PlatformProfile p;
-      p.android = false;
-      p.linuxStandalone = true;
-      p.mobile = false;
-      p.PC = true;
-      p.keyboardAvailable = true;
-      return p;
-    }());
+    Platform::useProfile(steeringtest::desktop());
     e.world().createObject("ControlsSetup")->addComponent<ControlsSetup>();
     ControllerInput::ForceCreate();
     e.stepFrames(4);

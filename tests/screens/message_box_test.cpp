@@ -16,6 +16,7 @@
 #include "engine/render/text_mesh.hpp"
 #include "engine/res/template.hpp"
 #include "engine/scene/transform.hpp"
+#include "flight/steering_fixture.hpp"
 #include "missions/radio.hpp"
 #include "screens/base_menu.hpp"
 #include "screens/fade.hpp"
@@ -290,15 +291,7 @@ TEST_F(MessageBoxTemplateTest, TheTextWrapsAtTheAnchorAndThePanelFollowsItsHeigh
 }
 
 TEST_F(MessageBoxTemplateTest, AQuestionGivesTheGamepadToYes) {
-  Platform::useProfile([] {
-    PlatformProfile p;
-    p.android = false;
-    p.linuxStandalone = true;
-    p.mobile = false;
-    p.PC = true;
-    p.keyboardAvailable = true;
-    return p;
-  }());
+  Platform::useProfile(steeringtest::desktop());
   e.world().createObject("ControlsSetup")->addComponent<ControlsSetup>();
   ControllerInput::ForceCreate();
   e.stepFrames(4);

@@ -11,8 +11,7 @@
 // "Click" to `hideButton` (what that button does, usually closing the base menus, is scene
 // content), sets `AchievementWindow::achievement` and activates `window`. The window reads
 // that selection when it is shown, pays the reward, marks the achievement claimed, saves the
-// career and closes itself or moves on. The window and the base's achievement buttons, which
-// set the same selection, come with the base screens.
+// career and closes itself or moves on. The base's achievement buttons set the same selection.
 //
 // The claimed flags the checker reads are rebuilt by Achievements::Init_FromInitNationOnClick,
 // called by the nation buttons of the nation choice screen right after the nation is set; that
@@ -20,14 +19,7 @@
 #pragma once
 
 #include "engine/scene/reflect.hpp"
-
-// The achievement window's selection: the index (0..41) of the achievement it shows when it is
-// activated. The window component of the base screens takes it over when it arrives.
-class AchievementWindow {
- public:
-  static inline int achievement = 0;
-  static void resetStatics() { achievement = 0; }
-};
+#include "screens/achievement_window.hpp"
 
 class AchievmentChecker : public eng::Component {
   ENG_COMPONENT(AchievmentChecker, eng::Component)

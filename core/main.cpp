@@ -110,6 +110,15 @@ static int runGame(int argc, char** argv) {
   app.add_option("--print-career", printCareer, "Print a new career of <nation> <mode> as text and exit")->expected(2);
   std::vector<std::string> printSave;
   app.add_option("--print-save", printSave, "Print the stored career of <nation> <mode> as text and exit")->expected(2);
+  std::string importSaves;
+  const CLI::Option* importOption = app.add_option(
+      "--import-saves", importSaves,
+      "Replace the stored careers by the saves of a gameplay cloud-save JSON file before anything else (alone: "
+      "import and exit)");
+  std::vector<std::string> career;
+  app.add_option("--career", career,
+                 "Pick the career of <nation> <mode> before the first scene, as the nation choice does")
+      ->expected(2);
   MissionPrintRequest printMission;
   app.add_option("--print-mission", printMission.args,
                  "Generate a mission for a new career of <nation> <mode> <campaign 0-5|auto> <finished missions>, "
@@ -142,6 +151,24 @@ static int runGame(int argc, char** argv) {
       fmt::print(stderr, "--seed: \"{}\" is not a whole number from 0 to 4294967295\n", seedText);
       return kBadCommandLine;
     }
+  }
+  std::optional<CareerChoice> careerChoice;
+  if (!career.empty()) {
+    std::string why;
+    careerChoice = ParseCareerChoice(career[0], career[1], why);
+    if (!careerChoice) {
+      fmt::print(stderr, "--career: {}\n", why);
+      return kBadCommandLine;
+    }
+  }
+  if (importOption->count() > 0) {
+    const SavePrint imported = ImportSaves(importSaves);
+    fmt::print(imported.exitCode == 0 ? stdout : stderr, "{}", imported.text);
+    if (imported.exitCode != 0) return imported.exitCode;
+    // Asked for nothing else: the import was the whole run.
+    bool more = false;
+    for (const CLI::Option* o : app.get_options()) more = more || (o != importOption && o->count() > 0);
+    if (!more) return EXIT_SUCCESS;
   }
   if (!printMission.args.empty()) {
     printMission.seed = seed.value_or(1);
@@ -205,7 +232,10 @@ static int runGame(int argc, char** argv) {
 
   eng::Engine engine(config);
   // The engine takes a seed of 0 for "from the clock"; an asked-for 0 is a seed like any other.
-  if (seed) eng::Random::global().seed(*seed);
+  if (seed) {
+    eng::Random::global().seed(*seed);
+    eng::Random::audio().seed(*seed);
+  }
   eng::log::info("{} {}", game::kGameName, game::applicationVersion());
   if (!headless && eng::Graphics::backend().isNull()) {
     // Asked to draw and cannot: a screenshot run must not pass with an empty picture.
@@ -237,6 +267,8 @@ static int runGame(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::remove(dumpTree, ec);
   }
+  // Before the first scene, so that its objects see the chosen career from their creation on.
+  if (careerChoice) ChooseCareer(*careerChoice);
   if (record) {
     std::vector<std::string> problems;
     if (!ApplyMissionRecord(*record, problems)) {

@@ -39,7 +39,7 @@ int MusicManager2::FirstSong(eMusic t) {
 int MusicManager2::NextSong(eMusic t) const {
   if (t != eMusic::battle) return FirstSong(t);
   const int last = std::max(kFirstBattleSong, static_cast<int>(songs.size()) - 1);
-  return eng::Random::global().rangeInclusive(kFirstBattleSong, last);
+  return eng::Random::audio().rangeInclusive(kFirstBattleSong, last);
 }
 
 float MusicManager2::GetVolume() const {

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "core/achievements.hpp"
+#include "core/mechanic.hpp"
+#include "core/nurse.hpp"
 #include "core/player.hpp"
 #include "core/trl.hpp"
 #include "engine/core/log.hpp"
@@ -23,21 +25,6 @@ int tokenValue(eToken t) { return static_cast<int>(t); }
 eng::DateTime now() { return eng::LocalClock::get().now(); }
 
 int today() { return now().dayOfYear; }
-
-// Wounded pilots and damaged planes: the nurse's and the mechanic's counts.
-int woundedPilotsCount() {
-  int n = 0;
-  for (const auto& p : Player::pilots)
-    if (p && p->IsWounded()) ++n;
-  return n;
-}
-
-int damagedPlanesCount() {
-  int n = 0;
-  for (const auto& p : Player::planes)
-    if (p && p->IsDamaged()) ++n;
-  return n;
-}
 
 // The armed flag of a mission token kind in the current-mission record, or none.
 bool* armedFlag(int t) {
@@ -163,8 +150,8 @@ std::string Premium::GetTokenPlane(int t) {
 eToken Premium::GetRandomTokenType() {
   const bool advanced = Player::advancedMode;
   if (advanced) {
-    if (woundedPilotsCount() >= 3 && !HasToken(eToken::healAll)) return eToken::healAll;
-    if (damagedPlanesCount() >= 3 && !HasToken(eToken::fixAll)) return eToken::fixAll;
+    if (Nurse::GetWoundedPilotsCount() >= 3 && !HasToken(eToken::healAll)) return eToken::healAll;
+    if (Mechanic::GetDamagedPlanesCount() >= 3 && !HasToken(eToken::fixAll)) return eToken::fixAll;
   }
   const auto& pool = advanced ? randomTokens : randomTokens_basicMode;
   auto& rng = eng::Random::global();
@@ -302,8 +289,9 @@ std::string Premium::GetTimeLeftText(int totalMinutes, bool longFormat) {
 }
 
 eBooster Premium::GetRandomBoosterType() {
-  if (woundedPilotsCount() >= 3 && !HasBooster(static_cast<int>(eBooster::surgeon))) return eBooster::surgeon;
-  if (damagedPlanesCount() >= 3 && !HasBooster(static_cast<int>(eBooster::mechanic))) return eBooster::mechanic;
+  if (Nurse::GetWoundedPilotsCount() >= 3 && !HasBooster(static_cast<int>(eBooster::surgeon))) return eBooster::surgeon;
+  if (Mechanic::GetDamagedPlanesCount() >= 3 && !HasBooster(static_cast<int>(eBooster::mechanic)))
+    return eBooster::mechanic;
   auto& rng = eng::Random::global();
   int k = rng.rangeInclusive(1, 7);
   for (int draws = 1; draws < 5 && HasBooster(k); ++draws) k = rng.rangeInclusive(1, 7);

@@ -63,14 +63,13 @@ std::shared_ptr<eng::AudioClip> SoundPack::GetClip() const {
     if (c) loaded.push_back(&c);
   if (loaded.empty()) return nullptr;
   const int last = static_cast<int>(loaded.size()) - 1;
-  return *loaded[static_cast<std::size_t>(eng::Random::global().rangeInclusive(0, last))];
+  return *loaded[static_cast<std::size_t>(eng::Random::audio().rangeInclusive(0, last))];
 }
 
 float SoundPack::DrawPitch() const {
   if (pitchVariationInPercent <= 0) return 1.0f;
   const int half = std::min(pitchVariationInPercent, kMaxPitchVariation) / 2;
-  return eng::Random::global().uniform(static_cast<float>(100 - half) / 100.0f,
-                                       static_cast<float>(100 + half) / 100.0f);
+  return eng::Random::audio().uniform(static_cast<float>(100 - half) / 100.0f, static_cast<float>(100 + half) / 100.0f);
 }
 
 void SoundPack::UpdateName() { object().setName("SP_" + kindName(soundType)); }
@@ -221,7 +220,7 @@ eng::AudioSource* SoundManager::PlayPrivate(eSoundFX type, eng::SceneObject* go,
   src->maxDistance = pack->maxDist;
   src->pitch = pack->DrawPitch();
   src->loop = looped;
-  src->setTime(looped ? eng::Random::global().uniform(0.0f, 1.0f) : 0.0f);
+  src->setTime(looped ? eng::Random::audio().uniform(0.0f, 1.0f) : 0.0f);
   src->play();
   return src;
 }

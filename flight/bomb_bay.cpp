@@ -296,12 +296,14 @@ ENG_REFLECT(BombBay) {
   t.field("loadout", &BombBay::loadout);
   t.field("loadoutID", &BombBay::loadoutID);
   t.field("slots", &BombBay::slots);
+  t.message("LoadBombs", &BombBay::LoadBombs);
 }
 
 ENG_REFLECT(RocketBay) {
   t.field("rocketType", &RocketBay::rocketType);
   t.field("rockets", &RocketBay::rockets);
   t.field("slots", &RocketBay::slots);
+  t.message("FillRockets", &RocketBay::FillRockets);
 }
 
 ENG_REFLECT(TorpedoBay) {

@@ -4,6 +4,7 @@
 
 #include "core/player.hpp"
 #include "core/player_plane.hpp"
+#include "core/sound_manager.hpp"
 #include "core/trl.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
@@ -22,6 +23,7 @@
 #include "flight/hull_manager.hpp"
 #include "flight/missile.hpp"
 #include "flight/plane_loss.hpp"
+#include "world/tree_collision.hpp"
 
 namespace {
 
@@ -319,6 +321,15 @@ void PlaneBody::update() {
   if (hull && hull->isPlayerTeam) {
     contactChecks(dt);
     if (object().isBeingDestroyed()) return;
+    // Billboard trees have no colliders: the flown plane asks the tree grid ten times a second.
+    const float now = static_cast<float>(eng::Time::time());
+    if (flownPlane.get() == this && timeTree < now) {
+      timeTree = now + 0.1f;
+      if (TreeCollision::Check(transform().position())) {
+        eng::sendMessage(object(), "HitNoArmor", 2);
+        SoundManager::Play(eSoundFX::gun_hit, &object());
+      }
+    }
   } else if (Player::finishedMissions <= 0) {
     turnMul = 2.5f;  // enemies turn at half rate in the first mission
   }

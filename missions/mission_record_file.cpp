@@ -21,6 +21,7 @@
 #include "flight/squadron.hpp"
 #include "missions/custom_campaign_data.hpp"
 #include "missions/mission_generator.hpp"
+#include "missions/mission_template.hpp"
 #include "missions/tutorial.hpp"
 
 namespace {
@@ -333,5 +334,25 @@ bool ApplyMissionRecord(const MissionRecordFile& record, std::vector<std::string
     if (row.squadron >= 0) t.squadron = MissionGenerator::squadrons[static_cast<std::size_t>(row.squadron)];
     MissionGenerator::tasks.push_back(t);
   }
+
+  // What the world reads of the mission's objectives (whether a town stands and on whose side,
+  // which structure it is built around) comes from the mission template, so the record makes
+  // one from its task rows. It lives across the load of the mission scene, as a user mission's
+  // does, and replaces the previous one.
+  if (eng::SceneObject* old = MissionGenerator::customMissionObject.get()) world.destroy(old);
+  eng::SceneObject* m = world.createObject("RecordMission");
+  auto* mt = m->addComponent<MissionTemplate>();
+  for (const MissionRecordFile::TaskRow& row : record.tasks) {
+    eng::SceneObject* c = world.createObject("Task");
+    c->transform().setParent(&m->transform());
+    auto* tt = c->addComponent<TaskTemplate>();
+    tt->side = row.type;
+    tt->eType = row.eType;
+    tt->num = row.num;
+  }
+  mt->LoadTasks();
+  world.keepAcrossLoads(*m);
+  MissionGenerator::customMissionObject = m;
+  MissionGenerator::missionT = mt;
   return true;
 }

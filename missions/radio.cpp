@@ -251,7 +251,7 @@ int Radio::GetMaxVersion(const std::string& r) const {
 
 int Radio::GetRandomVersion(const std::string& r) const {
   const int max = GetMaxVersion(r);
-  return max <= 0 ? 1 : eng::Random::global().rangeInclusive(1, max);
+  return max <= 0 ? 1 : eng::Random::audio().rangeInclusive(1, max);
 }
 
 void Radio::CalculateMaxVersion(const std::string& r) {

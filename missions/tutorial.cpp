@@ -11,4 +11,11 @@ bool Tutorial::RadioOnMissionStart() {
   return true;
 }
 
+void Tutorial::AfterPurchasedFreePlane() {
+  // The tutorial's purchase step starts the career with two planes of its own.
+  if (Player::GetNonPremiumPlanesCount() < 3) return;
+  step = Player::advancedMode ? step + 1 : static_cast<int>(eTutorial::lastBase);
+  showInfo = true;
+}
+
 ENG_REFLECT(Tutorial) {}

@@ -78,6 +78,15 @@ class Tutorial : public eng::Component {
   // the tutorial's two opening radio clips are queued ("Tutorial_AAA", then "Tutorial_BBB") and
   // the answer is true; otherwise nothing happens and the answer is false.
   static bool RadioOnMissionStart();
-  // Back to the program-start value (tests).
-  static void resetStatics() { step = 0; }
+  // A free plane was bought in the base: once the career holds three planes besides the
+  // premium ones, the step moves on (advanced mode) or jumps to the last base step (basic mode),
+  // and the next step explains itself.
+  static void AfterPurchasedFreePlane();
+  // The current step's explanation is still to be shown.
+  static inline bool showInfo = false;
+  // Back to the program-start values (tests).
+  static void resetStatics() {
+    step = 0;
+    showInfo = false;
+  }
 };

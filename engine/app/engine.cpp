@@ -31,6 +31,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), resources_(con
   std::uint32_t seed = config_.seed;
   if (seed == 0) seed = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   Random::global().seed(seed);
+  Random::audio().seed(seed);
   world_.hooks().taskPhase.push_back([this] { resources_.pollAsync(); });
   installEngineServices(*this);
 }

@@ -129,4 +129,9 @@ Random& Random::global() {
   return instance;
 }
 
+Random& Random::audio() {
+  static Random instance;
+  return instance;
+}
+
 }  // namespace eng

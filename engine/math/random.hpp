@@ -49,6 +49,11 @@ class Random {
 
   // The process-wide generator (default seed at start-up).
   [[nodiscard]] static Random& global();
+  // A second process-wide generator for choices that only change what is heard (clip
+  // variants, pitches, voice versions, songs). The audio device plays clips in its own time, so
+  // whatever waits on a clip draws at moments play cannot foresee; drawing from global() there
+  // would make a fixed-step run depend on the sound card.
+  [[nodiscard]] static Random& audio();
 
  private:
   // Uniform in [0, 1) (steps of 2^-24).

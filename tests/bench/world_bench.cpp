@@ -7,17 +7,34 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/player.hpp"
 #include "engine/app/test_engine.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/graphics.hpp"
+#include "engine/render/render_backend.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/res/resources.hpp"
 #include "engine/res/template.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/transform.hpp"
 #include "engine/scene/world.hpp"
 #include "missions/base_location.hpp"
+#include "missions/custom_campaign_data.hpp"
 #include "missions/location.hpp"
+#include "missions/mission.hpp"
 #include "missions/mission_generator.hpp"
+#include "missions/mission_record_file.hpp"
+#include "missions/mission_template.hpp"
 #include "world/forest_generator.hpp"
+#include "world/lightmap.hpp"
 #include "world/terrain_gen4.hpp"
 #include "world/town_generator.hpp"
 
@@ -75,6 +92,137 @@ void runStagedBuild(benchmark::State& state, const std::string& path, int nation
   state.counters["worst_frame_ms"] = worst;
   state.counters["total_ms"] = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
 }
+
+// ---- the town fixture ----
+
+// The town fixture's record and its location, beside this file's tests.
+const std::filesystem::path kTownRecord =
+    std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "missions" / "world_town.mission.json";
+
+// The world of the town fixture, set up as the mission scene would see it: the record's
+// terrain settings as a user mission (fixed channel scales), and a mission template holding the
+// record's objectives, which the town builder reads.
+struct TownWorld {
+  std::unique_ptr<eng::TestEngine> e;
+  std::shared_ptr<eng::Template> location;
+  std::string error;
+
+  TownWorld() {
+    std::ifstream in(kTownRecord, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::string> problems;
+    const std::optional<MissionRecordFile> record = ReadMissionRecord(text, problems);
+    if (!record) {
+      error = "the town record does not read";
+      return;
+    }
+    eng::TestEngineOptions o;
+    o.contentRoots.push_back(kTownRecord.parent_path());
+    for (auto& c : eng::defaultContentRoots()) o.contentRoots.push_back(c);
+    e = std::make_unique<eng::TestEngine>(o);
+    resetWorldStatics();
+    Lightmap::resetStatics();
+    MissionGenerator::hType = record->hType;
+    MissionGenerator::areaType = record->areaType;
+    MissionGenerator::customMission = std::make_shared<CustomMissionData>();
+    eng::SceneObject* m = e->world().createObject("mission");
+    auto* mt = m->addComponent<MissionTemplate>();
+    for (const MissionRecordFile::TaskRow& row : record->tasks) {
+      eng::SceneObject* c = e->world().createObject("task");
+      c->transform().setParent(&m->transform());
+      auto* tt = c->addComponent<TaskTemplate>();
+      tt->side = row.type;
+      tt->eType = row.eType;
+    }
+    mt->LoadTasks();
+    MissionGenerator::missionT = mt;
+    Mission::on = true;
+    if (!e->resources().exists<eng::Template>(record->locationTemplate)) {
+      error = "no template " + record->locationTemplate;
+      return;
+    }
+    location = e->resources().load<eng::Template>(record->locationTemplate);
+  }
+  ~TownWorld() {
+    Mission::on = false;
+    resetWorldStatics();
+    Lightmap::resetStatics();
+  }
+  TownWorld(const TownWorld&) = delete;
+  TownWorld& operator=(const TownWorld&) = delete;
+};
+
+constexpr int kTownFrames = 12;  // frames 0 to 11: the merge is at 10
+
+// The whole build of the town fixture's world, frame by frame: the terrain frame (with the
+// forest's seeding) and the forest's drop frame are the ones to watch.
+void BM_WorldBuild_Town(benchmark::State& state) {
+  double worst = 0, total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      TownWorld w;
+      if (!w.error.empty()) {
+        state.SkipWithError(w.error.c_str());
+        return;
+      }
+      const eng::Vec3 origin{};
+      w.e->world().instantiate(*w.location, &origin);
+      state.ResumeTiming();
+      double sum = 0;
+      for (int f = 0; f < kTownFrames; ++f) {
+        const auto t0 = std::chrono::steady_clock::now();
+        w.e->step();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        worst = std::max(worst, ms);
+        sum += ms;
+      }
+      total += sum;
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["total_ms"] = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
+}
+BENCHMARK(BM_WorldBuild_Town)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One frame of the built town world seen from the fixture's chase view (behind and above the
+// player's start, looking north over the town): the draws and triangles of that view, and the
+// CPU time of a whole headless frame (update passes, tasks and the null renderer's culling).
+void BM_WorldFrame_Town(benchmark::State& state) {
+  TownWorld w;
+  if (!w.error.empty()) {
+    state.SkipWithError(w.error.c_str());
+    return;
+  }
+  const eng::Vec3 origin{};
+  w.e->world().instantiate(*w.location, &origin);
+  eng::SceneObject* cam = w.e->world().createObject("ChaseView");
+  cam->transform().setPosition({0, 526, -1012});
+  cam->transform().setEulerAngles({8, 0, 0});
+  auto* camera = cam->addComponent<eng::Camera>();
+  // As the mission scene's main camera.
+  camera->fieldOfView = 65;
+  camera->nearClip = 0.5f;
+  camera->farClip = 12000;
+  w.e->stepFrames(kTownFrames);
+  double cpu = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    w.e->step();
+    cpu += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
+  const auto* nb = dynamic_cast<const eng::NullRenderBackend*>(&eng::Graphics::backend());
+  double triangles = 0;
+  for (const eng::Renderer* r : eng::RendererRegistry::all())
+    if (r->isVisible())
+      if (const eng::Mesh* m = r->drawMesh()) triangles += static_cast<double>(m->triangleCount());
+  state.counters["draw_calls"] = nb ? static_cast<double>(nb->records().size()) : 0;
+  state.counters["triangles"] = triangles;
+  state.counters["frame_cpu_ms"] = state.iterations() ? cpu / static_cast<double>(state.iterations()) : 0;
+}
+BENCHMARK(BM_WorldFrame_Town)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 const char* const kBaseNames[] = {"base_us", "base_en", "base_rus", "base_ger", "base_jap"};
 

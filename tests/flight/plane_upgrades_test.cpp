@@ -123,7 +123,7 @@ TEST_F(PlaneUpgradesTest, DataSheetsComeStraightFromTemplates) {
   EXPECT_GT(sheet->GetFuel(0), 0);
   EXPECT_TRUE(sheet->HaveBackCannons());
   EXPECT_NE(sheet->GetBackCannonAimingAtTarget(nullptr), nullptr);
-  EXPECT_EQ(sheet->GetPicture(), nullptr) << "no picture for this plane";
+  EXPECT_NE(sheet->GetPicture(), nullptr) << "every plane has its generated side view";
   EXPECT_EQ(HullManager::num, 0) << "reading a template creates no live plane";
   EXPECT_FALSE(PlaneManager::planes[0]);
 }

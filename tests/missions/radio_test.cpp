@@ -33,6 +33,7 @@ void resetAll() {
   Player::resetStatics();
   Trl::resetStatics();
   eng::Random::global().seed(99);
+  eng::Random::audio().seed(99);
 }
 
 // A WAV of `seconds` of silence.

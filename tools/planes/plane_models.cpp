@@ -12,7 +12,16 @@
 // nodes by.
 //
 // The output is deterministic: same program, same bytes.
+//
+// With --pictures the tool draws each model's side view instead: the same parts, seen from the
+// right with the nose to the right, rasterised on the CPU into a small RGBA PNG with a
+// transparent ground, <out>/PLANE_PICTURES/<id>.png (the hangar's plane grid shows them), and
+// <out>/PLANE_PICTURES/GENERATED.txt last.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -418,11 +427,113 @@ std::vector<std::uint8_t> buildGlb(const std::vector<Node>& nodes) {
   return tools::glbContainer(std::move(json), bin);
 }
 
+// ---- side-view pictures ----
+
+constexpr int kPictureW = 256;
+constexpr int kPictureH = 128;
+constexpr int kPictureSamples = 3;   // per axis and pixel, for smooth edges
+constexpr float kPictureMargin = 6;  // pixels kept free round the plane
+
+// One box of the model in plane coordinates with its colour, as the side view sees it.
+struct SideBox {
+  float z0, z1, y0, y1;  // extent along the body (nose at +z) and up
+  float xFar;            // the box's far side from a viewer on the right: drawn far to near
+  int material;
+  bool shaded;  // the lower half a little darker, so stacked parts stay apart
+};
+
+std::vector<SideBox> sideBoxes(const std::vector<Node>& nodes) {
+  // Node positions are relative to the parent; only mainBone has children, and it sits at the
+  // origin, so a node's position is already where it stands in the plane.
+  std::vector<SideBox> out;
+  for (const Node& n : nodes) {
+    // The bomb rack hangs empty under planes without bombs; it stays out of the picture.
+    if (n.name == "rack") continue;
+    for (const Box& b : n.boxes) {
+      const V3 c{n.pos.x + b.centre.x, n.pos.y + b.centre.y, n.pos.z + b.centre.z};
+      out.push_back({c.z - b.size.z / 2, c.z + b.size.z / 2, c.y - b.size.y / 2, c.y + b.size.y / 2, c.x - b.size.x / 2,
+                     n.material, n.material != 4});
+    }
+  }
+  // Painter's order: whatever lies farther from the viewer on the right (+x) first.
+  std::stable_sort(out.begin(), out.end(), [](const SideBox& a, const SideBox& b) { return a.xFar < b.xFar; });
+  return out;
+}
+
+std::vector<std::uint8_t> drawSideView(const std::vector<Node>& nodes) {
+  const std::vector<SideBox> boxes = sideBoxes(nodes);
+  float zLo = 1e9f, zHi = -1e9f, yLo = 1e9f, yHi = -1e9f;
+  for (const SideBox& b : boxes) {
+    zLo = std::min(zLo, b.z0);
+    zHi = std::max(zHi, b.z1);
+    yLo = std::min(yLo, b.y0);
+    yHi = std::max(yHi, b.y1);
+  }
+  // One scale for both axes, the plane centred in the picture.
+  const float scale = std::min((kPictureW - 2 * kPictureMargin) / std::max(zHi - zLo, 0.01f),
+                               (kPictureH - 2 * kPictureMargin) / std::max(yHi - yLo, 0.01f));
+  const float offX = (kPictureW - scale * (zHi - zLo)) / 2;
+  const float offY = (kPictureH - scale * (yHi - yLo)) / 2;
+  constexpr int n = kPictureSamples * kPictureSamples;
+  std::vector<float> acc(static_cast<std::size_t>(kPictureW * kPictureH * 4), 0.0f);
+  for (int py = 0; py < kPictureH; ++py)
+    for (int px = 0; px < kPictureW; ++px) {
+      float sum[4] = {0, 0, 0, 0};
+      for (int s = 0; s < n; ++s) {
+        const float sx = static_cast<float>(px) + (static_cast<float>(s % kPictureSamples) + 0.5f) / kPictureSamples;
+        const float sy = static_cast<float>(py) +
+                         (static_cast<float>(static_cast<int>(s / kPictureSamples)) + 0.5f) / kPictureSamples;
+        const float z = zLo + (sx - offX) / scale;
+        const float y = yHi - (sy - offY) / scale;  // image rows run down
+        float c[4] = {0, 0, 0, 0};
+        for (const SideBox& b : boxes) {
+          if (z < b.z0 || z > b.z1 || y < b.y0 || y > b.y1) continue;
+          const float* k = kColours[b.material];
+          // A thin dark rim on every part draws its outline; the lower half is a shade darker.
+          const float rim = 0.06f;
+          const bool edge = z - b.z0 < rim || b.z1 - z < rim || y - b.y0 < rim || b.y1 - y < rim;
+          float shade = b.shaded && y < (b.y0 + b.y1) / 2 ? 0.85f : 1.0f;
+          if (edge && b.shaded) shade *= 0.55f;
+          // Over what lies behind, by the part's own opacity.
+          for (int i = 0; i < 3; ++i) c[i] = c[i] * (1 - k[3]) + k[i] * shade * k[3];
+          c[3] = c[3] * (1 - k[3]) + k[3];
+        }
+        for (int i = 0; i < 4; ++i) sum[i] += i < 3 ? c[i] : c[3];
+      }
+      float* out = &acc[(static_cast<std::size_t>(py) * kPictureW + static_cast<std::size_t>(px)) * 4];
+      // Colours are premultiplied in the sum; the picture stores them straight.
+      const float a = sum[3] / n;
+      for (int i = 0; i < 3; ++i) out[i] = a > 0 ? sum[i] / n / a : 0;
+      out[3] = a;
+    }
+  std::vector<std::uint8_t> rgba(acc.size());
+  for (std::size_t i = 0; i < acc.size(); ++i)
+    rgba[i] = static_cast<std::uint8_t>(std::lround(std::clamp(acc[i], 0.0f, 1.0f) * 255.0f));
+  return rgba;
+}
+
+int writePictures(const std::filesystem::path& out) {
+  const std::filesystem::path dir = out / "PLANE_PICTURES";
+  std::filesystem::create_directories(dir);
+  for (const PlaneSpec& p : kPlanes) {
+    const std::vector<std::uint8_t> rgba = drawSideView(layout(p));
+    const std::string file = (dir / (std::string(p.id) + ".png")).string();
+    if (!stbi_write_png(file.c_str(), kPictureW, kPictureH, 4, rgba.data(), kPictureW * 4)) {
+      std::fprintf(stderr, "cannot write %s\n", file.c_str());
+      return 1;
+    }
+  }
+  std::ofstream stamp(dir / "GENERATED.txt");
+  stamp << "Plane pictures drawn by tools/planes/plane_models.cpp --pictures; do not edit.\n";
+  return stamp ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--pictures") == 0) return writePictures(argv[2]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <generated content folder>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--pictures] <generated content folder>\n", argv[0]);
     return 2;
   }
   const std::filesystem::path dir = std::filesystem::path(argv[1]) / "Models" / "Planes";

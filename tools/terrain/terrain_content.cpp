@@ -242,8 +242,20 @@ std::string locationTemplate(const terrain::Row& row, const std::string& name, c
                        {"parent", 1},
                        {"layer", "Ground"},
                        {"components", {gen, {{"type", "MeshFilter"}}, renderer, {{"type", "MeshCollider"}}}}};
-  return "{\"generator\": \"aerodrome-terrain from MISSIONS/locations.json\",\n \"objects\": [\n  " + root.dump() +
-         ",\n  " + ground.dump() + "\n]}\n";
+  std::string objects = root.dump() + ",\n  " + ground.dump();
+  // A location with a town carries the town's loader on its pad; the loader places the town
+  // only in missions with a town objective.
+  if (row.townAt) {
+    const json loader = {
+        {"id", 3},
+        {"name", "TownLoader"},
+        {"parent", 1},
+        {"position", {(*row.townAt)[0], 0, (*row.townAt)[1]}},
+        {"components", {{{"type", "TownLoader"}, {"size", {3, 3}}, {"template", "MISSIONS/TOWNS/Town"}}}}};
+    objects += ",\n  " + loader.dump();
+  }
+  return "{\"generator\": \"aerodrome-terrain from MISSIONS/locations.json\",\n \"objects\": [\n  " + objects +
+         "\n]}\n";
 }
 
 // The whole run; main() only keeps an unexpected exception (out of memory, a failing stream)

@@ -9,6 +9,9 @@
 // Below sea level the shore turns into the water colour and the water darkens with depth; the
 // weather's global "_ColorWater" sets that colour (unset, alpha 0: the material's "_WaterColor"). Colours
 // blended in over the texture follow its grain: "_Detail" is the texture's mean brightness.
+// The global "_Shadows" darkens the ground under trees and houses: world (x, z) from -3000 to
+// 3000 m spans the texture, white is no shadow (an unset texture samples white). It dims the
+// surface's whole light, water included.
 // Light and fog (sun-side colour, thinning with height) as World/Lit; the water also mirrors "_ReflectColor" at grazing angles and
 // glints in the sun.
 #version 330 core
@@ -18,6 +21,7 @@ in vec2 vUv;
 in vec4 vColor;
 in vec3 vWorld;
 uniform sampler2D _MainTex;
+uniform sampler2D _Shadows;
 uniform vec4 _Color; // = 1 1 1 1
 uniform float _Surface; // = 0
 uniform float _Detail; // = 0.45
@@ -61,7 +65,8 @@ void main() {
   vec3 n = normalize(vNormal);
   vec3 toSun = -normalize(_SunDir.xyz + vec3(0.0, 0.0, 1e-12));
   float diffuse = max(dot(n, toSun), 0.0);
-  vec3 rgb = albedo * (eng_Ambient.rgb + _ColorSun.rgb * diffuse);
+  vec3 shade = texture(_Shadows, (vWorld.xz + vec2(3000.0)) / 6000.0).rgb;
+  vec3 rgb = albedo * (eng_Ambient.rgb + _ColorSun.rgb * diffuse) * shade;
   if (_Surface > 1.5) {
     vec3 toEye = normalize(eng_CameraPos - vWorld);
     float facing = max(dot(n, toEye), 0.0);

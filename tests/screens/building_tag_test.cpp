@@ -130,7 +130,7 @@ TEST_F(BuildingTagTest, BoosterThatRanOutNoLongerHalvesThePrice) {
 }
 
 TEST_F(BuildingTagTest, BalloonsAndGunsAreCutToThePlacesOfTheBase) {
-  Trl::Get("tBuilding_4");  // loads the table
+  (void)Trl::Get("tBuilding_4");  // loads the table
   (*Trl::data)["tBuilding_4"] = "Balloon";
   (*Trl::data)["tBuilding_0"] = "Hangar";
   freshCareer(eNation::en, true);

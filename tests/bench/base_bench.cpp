@@ -1,12 +1,22 @@
-// Costs of the home base's screens: rebuilding the hangar's plane grid for a shop list of 20
-// planes (the copies of the tag with their texts, pictures and state icons, and the frame in
-// which the clipped area refits and the old tags go).
+// Costs of the home base's screens:
+//  * BaseGrid_Build20: rebuilding the hangar's plane grid for a shop list of 20 planes (the
+//    copies of the tag with their texts, pictures and state icons, and the frame in which the
+//    clipped area refits and the old tags go).
+//  * BaseFrame_Hangar: one whole headless frame of the base scene with the hangar open on an
+//    advanced career (the plane, its upgrade panel and seat icons, the counters, the staff and
+//    every visibility condition of the scene running).
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "core/achievements.hpp"
 #include "core/player.hpp"
+#include "engine/render/text_mesh.hpp"
+#include "engine/scene/message.hpp"
+#include "missions/tutorial.hpp"
+#include "screens/base_menu.hpp"
+#include "screens/message_box.hpp"
 #include "engine/app/test_engine.hpp"
 #include "engine/res/template.hpp"
 #include "engine/scene/world.hpp"
@@ -69,5 +79,45 @@ void BM_BaseGrid_Build20(benchmark::State& state) {
   Player::resetStatics();
 }
 BENCHMARK(BM_BaseGrid_Build20)->Unit(benchmark::kMillisecond);
+
+void BM_BaseFrame_Hangar(benchmark::State& state) {
+  eng::TestEngine e(eng::TestEngineOptions{.contentRoots = eng::defaultContentRoots()});
+  PlayerPlanes::resetStatics();
+  Player::resetStatics();
+  BaseMenu::resetStatics();
+  MessageBox::resetStatics();
+  Player::SetAdvancedMode(true);
+  Player::SetNation(eNation::en);
+  Tutorial::SetStep(eTutorial::endTutorialBase);
+  // Every reward already claimed: the claim prompt would otherwise close the hangar.
+  Achievements::aClosed.fill(1);
+  if (!e.loadSceneNow("base")) {
+    state.SkipWithError("the base did not load");
+    return;
+  }
+  e.stepFrames(60);
+  eng::SceneObject* tab = e.world().find("TabHangar");
+  if (!tab) {
+    state.SkipWithError("no hangar tab");
+    return;
+  }
+  eng::sendMessage(*tab, "Click");
+  // The staff's boxes, the hangar's first plane and the seat icons come within two seconds.
+  e.stepFrames(120);
+  const PlayerPlanes* hangar = PlayerPlanes::instance.get();
+  const eng::TextMesh* name = hangar ? hangar->tm.get() : nullptr;
+  if (!PlayerPlanes::currentPlane || !name || !name->object().activeInHierarchy()) {
+    state.SkipWithError("the hangar is not shown with a plane");
+    return;
+  }
+  for (auto _ : state) e.stepFrames(1);
+  PlayerPlanes::resetStatics();
+  Player::resetStatics();
+  BaseMenu::resetStatics();
+  MessageBox::resetStatics();
+  Tutorial::resetStatics();
+  Achievements::resetStatics();
+}
+BENCHMARK(BM_BaseFrame_Hangar)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,14 +12,14 @@
 
 #include "core/achievements.hpp"
 #include "core/player.hpp"
+#include "engine/app/test_engine.hpp"
 #include "engine/render/text_mesh.hpp"
+#include "engine/res/template.hpp"
 #include "engine/scene/message.hpp"
+#include "engine/scene/world.hpp"
 #include "missions/tutorial.hpp"
 #include "screens/base_menu.hpp"
 #include "screens/message_box.hpp"
-#include "engine/app/test_engine.hpp"
-#include "engine/res/template.hpp"
-#include "engine/scene/world.hpp"
 #include "screens/planes_list_base.hpp"
 #include "screens/player_planes.hpp"
 

@@ -26,6 +26,7 @@
 #include "missions/mission_code.hpp"
 #include "missions/mission_generator.hpp"
 #include "missions/mission_record_file.hpp"
+#include "missions/mission_template.hpp"
 #include "missions/radio.hpp"
 #include "missions/tutorial.hpp"
 #include "world/bridge.hpp"
@@ -640,6 +641,14 @@ TEST_F(MissionRuntime, RecordFileFillsTheRecordAndStartsItsCareer) {
   EXPECT_TRUE(MissionGenerator::tasks[1].bridge) << "the kind flags are derived as the generator does";
   EXPECT_EQ(MissionGenerator::tasks[1].squadron.get(), nullptr);
   EXPECT_EQ(MissionGenerator::customMission, nullptr);
+  // The world reads the objectives from a mission template made of the same rows.
+  ASSERT_NE(MissionGenerator::missionT, nullptr);
+  EXPECT_EQ(MissionGenerator::missionT->object().transform().childCount(), 2);
+  EXPECT_FALSE(MissionGenerator::IsTown()) << "a bridge and planes make no town";
+  const auto factory = ReadMissionRecord(replaced("\"eType\": 101", "\"eType\": 105"), problems);
+  ASSERT_TRUE(factory && ApplyMissionRecord(*factory, problems));
+  EXPECT_TRUE(MissionGenerator::IsTown());
+  EXPECT_EQ(MissionGenerator::GetTownType(), eqType::factory) << "a destroy-factory row builds a factory town";
 
   const auto user = ReadMissionRecord(withKey("customMission", "true"), problems);
   ASSERT_TRUE(user && ApplyMissionRecord(*user, problems));

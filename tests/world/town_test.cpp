@@ -2,6 +2,7 @@
 // kinds, friendly towns, empty template lists, and the frame schedule of a town's build from the
 // loader's first frame to the merge.
 #include <gtest/gtest.h>
+#include <cstdint>
 
 #include <cmath>
 #include <cstddef>
@@ -401,15 +402,27 @@ TEST_F(TownTest, FrameSchedule) {
     const eng::Vec2 px = Lightmap::Pixel(row->points[0]->transform().position());
     return Lightmap::rt->getPixel(static_cast<int>(px.x), static_cast<int>(px.y)) != eng::Color{1, 1, 1, 1};
   };
+  // The shadow texture's upload count, seen as changes of its version after the first frame.
+  int uploads = 0;
+  std::uint64_t shadowVersion = 0;
   for (int frame = 0; frame <= 11; ++frame) {
     SCOPED_TRACE(frame);
     e.step();
+    if (Lightmap::rt) {
+      const auto v = Lightmap::rt->version();
+      if (frame > 0 && v != shadowVersion) {
+        ++uploads;
+        EXPECT_EQ(frame, 9) << "the shadows go up with the forest's meshes";
+      }
+      shadowVersion = v;
+    }
     if (frame == 0) {
       eng::SceneObject* t = e.world().find("Town(Clone)");
       ASSERT_NE(t, nullptr);
       g = t->getComponent<TownGenerator>();
       EXPECT_EQ(t->transform().position(), (eng::Vec3{600, 20.3f, -900}));
       EXPECT_EQ(TownGenerator::area, (eng::Vec4{150, -1350, 1050, -450}));
+      EXPECT_EQ(uploads, 1) << "one upload of the shadow texture";
       EXPECT_EQ(e.log().countContaining("TownType=factory"), 1U);
     }
     ASSERT_NE(g, nullptr);

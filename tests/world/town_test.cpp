@@ -2,10 +2,10 @@
 // kinds, friendly towns, empty template lists, and the frame schedule of a town's build from the
 // loader's first frame to the merge.
 #include <gtest/gtest.h>
-#include <cstdint>
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -402,27 +402,15 @@ TEST_F(TownTest, FrameSchedule) {
     const eng::Vec2 px = Lightmap::Pixel(row->points[0]->transform().position());
     return Lightmap::rt->getPixel(static_cast<int>(px.x), static_cast<int>(px.y)) != eng::Color{1, 1, 1, 1};
   };
-  // The shadow texture's upload count, seen as changes of its version after the first frame.
-  int uploads = 0;
-  std::uint64_t shadowVersion = 0;
   for (int frame = 0; frame <= 11; ++frame) {
     SCOPED_TRACE(frame);
     e.step();
-    if (Lightmap::rt) {
-      const auto v = Lightmap::rt->version();
-      if (frame > 0 && v != shadowVersion) {
-        ++uploads;
-        EXPECT_EQ(frame, 9) << "the shadows go up with the forest's meshes";
-      }
-      shadowVersion = v;
-    }
     if (frame == 0) {
       eng::SceneObject* t = e.world().find("Town(Clone)");
       ASSERT_NE(t, nullptr);
       g = t->getComponent<TownGenerator>();
       EXPECT_EQ(t->transform().position(), (eng::Vec3{600, 20.3f, -900}));
       EXPECT_EQ(TownGenerator::area, (eng::Vec4{150, -1350, 1050, -450}));
-      EXPECT_EQ(uploads, 1) << "one upload of the shadow texture";
       EXPECT_EQ(e.log().countContaining("TownType=factory"), 1U);
     }
     ASSERT_NE(g, nullptr);
@@ -513,9 +501,20 @@ TEST(TownFixture, BuildScheduleForestChunksAndMergedDraws) {
         if (c && c->meshes[0] && (!withTrees || c->meshes[0]->vertexCount() > 0)) ++n;
     return n;
   };
+  // The shadow texture's upload count, seen as changes of its version after the first frame.
+  int uploads = 0;
+  std::uint64_t shadowVersion = 0;
   for (int frame = 0; frame <= 11; ++frame) {
     SCOPED_TRACE(frame);
     e.step();
+    if (Lightmap::rt) {
+      const auto v = Lightmap::rt->version();
+      if (frame > 0 && v != shadowVersion) {
+        ++uploads;
+        EXPECT_EQ(frame, 9) << "the shadows go up with the forest's meshes";
+      }
+      shadowVersion = v;
+    }
     if (frame == 0) {
       town = e.world().findComponent<TownGenerator>();
       ASSERT_NE(town, nullptr);
@@ -545,6 +544,7 @@ TEST(TownFixture, BuildScheduleForestChunksAndMergedDraws) {
     const auto* merged = town->object().getComponent<eng::MeshFilter>();
     EXPECT_EQ(merged != nullptr && merged->mesh != nullptr, frame >= 10);
   }
+  EXPECT_EQ(uploads, 1) << "one upload of the shadow texture";
   EXPECT_EQ(e.log().countContaining("TownType=factory"), 1U);
   EXPECT_EQ(e.log().countContaining("error"), 0U);
   // Forest over most of the land: trees in at least three quarters of the chunks.

@@ -38,6 +38,7 @@
 #include "online/cloud_save_user_session.hpp"
 #include "ui/mui_click.hpp"
 #include "world/bridge.hpp"
+#include "world/color_setup.hpp"
 #include "world/weather.hpp"
 
 namespace {
@@ -116,6 +117,7 @@ eng::Task Mission::startUp() {
   // Frame F: the world builds itself from the location template over the next frames.
   const eng::Vec3 origin{};
   eng::World::current().instantiate(*MissionGenerator::locationTemplate, &origin);
+  ColorSetup::Set(MissionGenerator::GetColorSetup());
   eng::Shader::setGlobalColor("_HueColor", MissionGenerator::GetTownHue());
   if (MissionGenerator::areaType == eCondition::desert) Weather::SetDesert();
   FX_Manager::Init();

@@ -27,14 +27,17 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/world.hpp"
 #include "missions/base_location.hpp"
+#include "missions/current_mission.hpp"
 #include "missions/custom_campaign_data.hpp"
 #include "missions/location.hpp"
 #include "missions/mission.hpp"
 #include "missions/mission_generator.hpp"
 #include "missions/mission_record_file.hpp"
 #include "missions/mission_template.hpp"
+#include "world/bridge.hpp"
 #include "world/forest_generator.hpp"
 #include "world/lightmap.hpp"
+#include "world/road.hpp"
 #include "world/terrain_gen4.hpp"
 #include "world/town_generator.hpp"
 
@@ -46,6 +49,9 @@ void resetWorldStatics() {
   MissionGenerator::resetStatics();
   TownGenerator::resetStatics();
   ForestGenerator::resetStatics();
+  RoadManager::resetStatics();
+  Road::resetStatics();
+  Bridge::resetStatics();
   BaseLocation::resetStatics();
   Location::resetStatics();
   TerrainGen4::dontDelayInit = false;
@@ -93,31 +99,33 @@ void runStagedBuild(benchmark::State& state, const std::string& path, int nation
   state.counters["total_ms"] = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
 }
 
-// ---- the town fixture ----
+// ---- the town and road fixtures ----
 
-// The town fixture's record and its location, beside this file's tests.
-const std::filesystem::path kTownRecord =
-    std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "missions" / "world_town.mission.json";
+// The fixtures' records and their locations, beside this file's tests.
+const std::filesystem::path kFixtureDir =
+    std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "missions";
+const std::filesystem::path kTownRecord = kFixtureDir / "world_town.mission.json";
+const std::filesystem::path kRoadsRecord = kFixtureDir / "world_roads.mission.json";
 
-// The world of the town fixture, set up as the mission scene would see it: the record's
-// terrain settings as a user mission (fixed channel scales), and a mission template holding the
-// record's objectives, which the town builder reads.
+// The world of a fixture, set up as the mission scene would see it: the record's terrain
+// settings as a user mission (fixed channel scales), a mission template holding the record's
+// objectives, which the town builder reads, and the bridge side the mission start sets.
 struct TownWorld {
   std::unique_ptr<eng::TestEngine> e;
   std::shared_ptr<eng::Template> location;
   std::string error;
 
-  TownWorld() {
-    std::ifstream in(kTownRecord, std::ios::binary);
+  explicit TownWorld(const std::filesystem::path& recordPath = kTownRecord) {
+    std::ifstream in(recordPath, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::vector<std::string> problems;
     const std::optional<MissionRecordFile> record = ReadMissionRecord(text, problems);
     if (!record) {
-      error = "the town record does not read";
+      error = "the record " + recordPath.filename().string() + " does not read";
       return;
     }
     eng::TestEngineOptions o;
-    o.contentRoots.push_back(kTownRecord.parent_path());
+    o.contentRoots.push_back(recordPath.parent_path());
     for (auto& c : eng::defaultContentRoots()) o.contentRoots.push_back(c);
     e = std::make_unique<eng::TestEngine>(o);
     resetWorldStatics();
@@ -133,9 +141,13 @@ struct TownWorld {
       auto* tt = c->addComponent<TaskTemplate>();
       tt->side = row.type;
       tt->eType = row.eType;
+      Task t{.type = row.type, .eType = row.eType};
+      t.SetKindFlags();
+      MissionGenerator::tasks.push_back(t);
     }
     mt->LoadTasks();
     MissionGenerator::missionT = mt;
+    Mission::SetBridgeParty();
     Mission::on = true;
     if (!e->resources().exists<eng::Template>(record->locationTemplate)) {
       error = "no template " + record->locationTemplate;
@@ -156,12 +168,12 @@ constexpr int kTownFrames = 12;  // frames 0 to 11: the merge is at 10
 
 // The whole build of the town fixture's world, frame by frame: the terrain frame (with the
 // forest's seeding) and the forest's drop frame are the ones to watch.
-void BM_WorldBuild_Town(benchmark::State& state) {
+void worldBuild(benchmark::State& state, const std::filesystem::path& record) {
   double worst = 0, total = 0;
   for (auto _ : state) {
     state.PauseTiming();
     {
-      TownWorld w;
+      TownWorld w(record);
       if (!w.error.empty()) {
         state.SkipWithError(w.error.c_str());
         return;
@@ -185,13 +197,18 @@ void BM_WorldBuild_Town(benchmark::State& state) {
   state.counters["worst_frame_ms"] = worst;
   state.counters["total_ms"] = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
 }
+void BM_WorldBuild_Town(benchmark::State& state) { worldBuild(state, kTownRecord); }
 BENCHMARK(BM_WorldBuild_Town)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The road fixture's build: the roads and the bridge are laid in frame 2, the terrain's frame
+// after; every road height query is a ray against the terrain collider.
+void BM_WorldBuild_Roads(benchmark::State& state) { worldBuild(state, kRoadsRecord); }
+BENCHMARK(BM_WorldBuild_Roads)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One frame of the built town world seen from the fixture's chase view (behind and above the
-// player's start, looking north over the town): the draws and triangles of that view, and the
+// One frame of a built fixture world seen from the chase view (behind and above the
+// player's start, looking north over the town or the bridge): the draws and triangles of that view, and the
 // CPU time of a whole headless frame (update passes, tasks and the null renderer's culling).
-void BM_WorldFrame_Town(benchmark::State& state) {
-  TownWorld w;
+void worldFrame(benchmark::State& state, const std::filesystem::path& record) {
+  TownWorld w(record);
   if (!w.error.empty()) {
     state.SkipWithError(w.error.c_str());
     return;
@@ -222,7 +239,12 @@ void BM_WorldFrame_Town(benchmark::State& state) {
   state.counters["triangles"] = triangles;
   state.counters["frame_cpu_ms"] = state.iterations() ? cpu / static_cast<double>(state.iterations()) : 0;
 }
+void BM_WorldFrame_Town(benchmark::State& state) { worldFrame(state, kTownRecord); }
 BENCHMARK(BM_WorldFrame_Town)->Unit(benchmark::kMillisecond)->Iterations(300);
+// The road fixture's view from the same chase position: the road strip and the bridge spans
+// ahead over the river.
+void BM_WorldFrame_Roads(benchmark::State& state) { worldFrame(state, kRoadsRecord); }
+BENCHMARK(BM_WorldFrame_Roads)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 const char* const kBaseNames[] = {"base_us", "base_en", "base_rus", "base_ger", "base_jap"};
 

@@ -162,8 +162,8 @@ TEST_F(TerrainContent, EveryClimateHasItsMaterialSetAndForest) {
     for (std::size_t i = 0; i < 5; ++i) {
       ASSERT_TRUE(r->sharedMaterials()[i]);
       ASSERT_TRUE(r->sharedMaterials()[i]->getTexture("_MainTex")) << "slot " << i;
-      // Ground, shore and water are the terrain's own; rails and roads are lit surfaces.
-      EXPECT_EQ(r->sharedMaterials()[i]->shader()->name(), i < 3 ? "World/Terrain" : "World/Lit") << "slot " << i;
+      // Ground, shore and water are the terrain's own; rails and roads are road strips.
+      EXPECT_EQ(r->sharedMaterials()[i]->shader()->name(), i < 3 ? "World/Terrain" : "World/Road") << "slot " << i;
     }
   }
   for (const char* forest : {"FOREST_SUMMER", "FOREST_PALMS", "FOREST_WINTER"}) {

@@ -16,7 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -213,6 +216,68 @@ std::string materialPath(const std::string& set, const char* surface) {
   return "MISSIONS/Materials/" + setFileName(set) + "_" + surface;
 }
 
+// A road or railway across the location: a straight line through the origin in one of twelve
+// directions, with a marker every 300 m on dry land. Water narrower than kMaxBridge is crossed
+// by one segment from a marker kBankMargin inland on either bank (the road builds a bridge
+// there); wider water ends the road. The direction kept is the one with the longest road that
+// has a crossing exactly when the row says there is a bridge.
+struct RoadLine {
+  std::vector<std::array<float, 2>> markers;
+  int bridges = 0;
+  float length = 0;
+};
+
+RoadLine roadAlong(const terrain::Row& row, float angleDeg) {
+  constexpr float kReach = 2400, kStep = 10, kSpacing = 300, kMaxBridge = 400, kBankMargin = 40;
+  const float a = angleDeg * 3.14159265f / 180.0f;
+  const float dx = std::sin(a), dz = std::cos(a);
+  const auto at = [&](float s) { return std::array<float, 2>{s * dx, s * dz}; };
+  const auto dry = [&](float s) { return terrain::landDistance(row, s * dx, s * dz) > 0; };
+  // The dry stretches along the line, in order.
+  std::vector<std::array<float, 2>> runs;
+  for (int step = 0; step <= static_cast<int>(2 * kReach / kStep); ++step) {
+    const float s = -kReach + kStep * static_cast<float>(step);
+    if (!dry(s)) continue;
+    if (!runs.empty() && runs.back()[1] >= s - kStep) {
+      runs.back()[1] = s;
+    } else {
+      runs.push_back({s, s});
+    }
+  }
+  RoadLine best;
+  std::size_t i = 0;
+  while (i < runs.size()) {
+    // A chain of dry stretches joined by narrow water.
+    std::size_t j = i;
+    while (j + 1 < runs.size() && runs[j + 1][0] - runs[j][1] <= kMaxBridge) ++j;
+    RoadLine line;
+    for (std::size_t k = i; k <= j; ++k) {
+      const float from = runs[k][0] + (k > i ? kBankMargin : 0.0f);
+      const float to = std::max(from, runs[k][1] - (k < j ? kBankMargin : 0.0f));
+      // Each joint over water is one segment from the last marker of a stretch to the first of
+      // the next.
+      if (k > i) ++line.bridges;
+      const int n = to - from < 1 ? 0 : std::max(1, static_cast<int>(std::lround((to - from) / kSpacing)));
+      for (int m = 0; m <= n; ++m)
+        line.markers.push_back(at(n == 0 ? from : from + (to - from) * static_cast<float>(m) / static_cast<float>(n)));
+    }
+    line.length = runs[j][1] - runs[i][0];
+    if (line.markers.size() >= 2 && line.length > best.length) best = line;
+    i = j + 1;
+  }
+  return best;
+}
+
+RoadLine roadOf(const terrain::Row& row) {
+  RoadLine best;
+  for (int d = 0; d < 12; ++d) {
+    RoadLine line = roadAlong(row, 15.0f * static_cast<float>(d));
+    if ((line.bridges > 0) != row.bridge) continue;
+    if (line.length > best.length) best = std::move(line);
+  }
+  return best;
+}
+
 // The template of one row, one object a line as the hand-written templates are.
 std::string locationTemplate(const terrain::Row& row, const std::string& name, const std::string& hmap) {
   // Ordered, so the keys read as a person would write them.
@@ -253,6 +318,31 @@ std::string locationTemplate(const terrain::Row& row, const std::string& name, c
         {"position", {(*row.townAt)[0], 0, (*row.townAt)[1]}},
         {"components", {{{"type", "TownLoader"}, {"size", {3, 3}}, {"template", "MISSIONS/TOWNS/Town"}}}}};
     objects += ",\n  " + loader.dump();
+  }
+  // The road object stands at the origin unrotated, so its markers' positions are world ones.
+  if (row.road && !row.base) {
+    const RoadLine line = roadOf(row);
+    if (line.markers.size() >= 2) {
+      json refs = json::array();
+      std::string markers;
+      int id = 10;
+      for (const auto& m : line.markers) {
+        refs.push_back({{"ref", ++id}});
+        const json marker = {
+            {"id", id}, {"name", "Node_" + std::to_string(id - 11)}, {"parent", 10}, {"position", {m[0], 0, m[1]}}};
+        markers += ",\n  " + marker.dump();
+      }
+      const json road = {{"id", 10},
+                         {"name", "Road"},
+                         {"parent", 1},
+                         {"components",
+                          {{{"type", "RoadPlaner"}, {"point", refs}},
+                           {{"type", "SplineCurve"}},
+                           {{"type", "Road"}, {"createTangent", false}, {"createPhysics", false}},
+                           {{"type", "MeshFilter"}},
+                           {{"type", "MeshRenderer"}, {"materials", {materialPath("EUROPE", "Road")}}}}}};
+      objects += ",\n  " + road.dump() + markers;
+    }
   }
   return "{\"generator\": \"aerodrome-terrain from MISSIONS/locations.json\",\n \"objects\": [\n  " + objects +
          "\n]}\n";

@@ -92,4 +92,64 @@ inline std::vector<std::uint8_t> glbContainer(std::string json, const Bin& bin) 
   return out.bytes;
 }
 
+// A named part of a box model in one flat colour (red, green, blue, alpha).
+struct BoxPart {
+  std::string name;
+  std::vector<Box> boxes;
+  float colour[4];
+};
+
+// A .glb of box parts: one root node, mesh and material per part, in order; `generator` names
+// the tool in the asset header.
+inline std::vector<std::uint8_t> boxPartsGlb(const std::vector<BoxPart>& ps, const std::string& generator) {
+  Bin bin;
+  std::string meshes, accessors, views, nodes, materials, roots;
+  int accessor = 0, view = 0;
+  const auto addView = [&](std::size_t offset, std::size_t length, int target) {
+    views += (views.empty() ? "" : ",") + std::string("{\"buffer\":0,\"byteOffset\":") + std::to_string(offset) +
+             ",\"byteLength\":" + std::to_string(length) + ",\"target\":" + std::to_string(target) + "}";
+    return view++;
+  };
+  const auto addAccessor = [&](int v, int count, const char* type, int componentType, const std::string& extra) {
+    accessors += (accessors.empty() ? "" : ",") + std::string("{\"bufferView\":") + std::to_string(v) +
+                 ",\"componentType\":" + std::to_string(componentType) + ",\"count\":" + std::to_string(count) +
+                 ",\"type\":\"" + type + "\"" + extra + "}";
+    return accessor++;
+  };
+  for (std::size_t i = 0; i < ps.size(); ++i) {
+    const BoxPart& p = ps[i];
+    const tools::BoxMesh g(p.boxes);
+    const int count = static_cast<int>(g.pos.size() / 3);
+    bin.align();
+    std::size_t off = bin.bytes.size();
+    for (float f : g.pos) bin.put(f);
+    const int pa = addAccessor(addView(off, g.pos.size() * 4, 34962), count, "VEC3", 5126,
+                               ",\"min\":[" + num(g.lo.x) + "," + num(g.lo.y) + "," + num(g.lo.z) + "],\"max\":[" +
+                                   num(g.hi.x) + "," + num(g.hi.y) + "," + num(g.hi.z) + "]");
+    off = bin.bytes.size();
+    for (float f : g.nor) bin.put(f);
+    const int na = addAccessor(addView(off, g.nor.size() * 4, 34962), count, "VEC3", 5126, "");
+    off = bin.bytes.size();
+    for (std::uint16_t k : g.idx) bin.put(k);
+    const int ia =
+        addAccessor(addView(off, g.idx.size() * 2, 34963), static_cast<int>(g.idx.size()), "SCALAR", 5123, "");
+    const std::string n = std::to_string(i);
+    meshes += (i ? "," : "") + std::string("{\"name\":\"") + p.name +
+              "\",\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(pa) +
+              ",\"NORMAL\":" + std::to_string(na) + "},\"indices\":" + std::to_string(ia) + ",\"material\":" + n +
+              "}]}";
+    nodes += (i ? "," : "") + std::string("{\"name\":\"") + p.name + "\",\"mesh\":" + n + "}";
+    materials += (i ? "," : "") + std::string("{\"pbrMetallicRoughness\":{\"baseColorFactor\":[") + num(p.colour[0]) +
+                 "," + num(p.colour[1]) + "," + num(p.colour[2]) + "," + num(p.colour[3]) + "],\"metallicFactor\":0}}";
+    roots += (i ? "," : "") + n;
+  }
+  bin.align();
+  std::string json = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"" + generator +
+                     "\"},\"scene\":0,\"scenes\":[{\"nodes\":[" + roots + "]}],\"nodes\":[" + nodes + "],\"meshes\":[" +
+                     meshes + "],\"materials\":[" + materials + "],\"accessors\":[" + accessors +
+                     "],\"bufferViews\":[" + views +
+                     "],\"buffers\":[{\"byteLength\":" + std::to_string(bin.bytes.size()) + "}]}";
+  return glbContainer(std::move(json), bin);
+}
+
 }  // namespace tools

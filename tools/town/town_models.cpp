@@ -30,15 +30,9 @@
 
 namespace {
 
-using tools::Bin;
 using tools::Box;
-using tools::num;
 
-struct Part {
-  std::string name;
-  std::vector<Box> boxes;
-  float colour[4];
-};
+using Part = tools::BoxPart;
 
 struct Model {
   std::string name;
@@ -166,57 +160,6 @@ std::vector<Model> models() {
   return m;
 }
 
-std::vector<std::uint8_t> buildGlb(const Model& model) {
-  Bin bin;
-  std::string meshes, accessors, views, nodes, materials, roots;
-  int accessor = 0, view = 0;
-  const auto addView = [&](std::size_t offset, std::size_t length, int target) {
-    views += (views.empty() ? "" : ",") + std::string("{\"buffer\":0,\"byteOffset\":") + std::to_string(offset) +
-             ",\"byteLength\":" + std::to_string(length) + ",\"target\":" + std::to_string(target) + "}";
-    return view++;
-  };
-  const auto addAccessor = [&](int v, int count, const char* type, int componentType, const std::string& extra) {
-    accessors += (accessors.empty() ? "" : ",") + std::string("{\"bufferView\":") + std::to_string(v) +
-                 ",\"componentType\":" + std::to_string(componentType) + ",\"count\":" + std::to_string(count) +
-                 ",\"type\":\"" + type + "\"" + extra + "}";
-    return accessor++;
-  };
-  for (std::size_t i = 0; i < model.parts.size(); ++i) {
-    const Part& p = model.parts[i];
-    const tools::BoxMesh g(p.boxes);
-    const int count = static_cast<int>(g.pos.size() / 3);
-    bin.align();
-    std::size_t off = bin.bytes.size();
-    for (float f : g.pos) bin.put(f);
-    const int pa = addAccessor(addView(off, g.pos.size() * 4, 34962), count, "VEC3", 5126,
-                               ",\"min\":[" + num(g.lo.x) + "," + num(g.lo.y) + "," + num(g.lo.z) + "],\"max\":[" +
-                                   num(g.hi.x) + "," + num(g.hi.y) + "," + num(g.hi.z) + "]");
-    off = bin.bytes.size();
-    for (float f : g.nor) bin.put(f);
-    const int na = addAccessor(addView(off, g.nor.size() * 4, 34962), count, "VEC3", 5126, "");
-    off = bin.bytes.size();
-    for (std::uint16_t k : g.idx) bin.put(k);
-    const int ia =
-        addAccessor(addView(off, g.idx.size() * 2, 34963), static_cast<int>(g.idx.size()), "SCALAR", 5123, "");
-    const std::string n = std::to_string(i);
-    meshes += (i ? "," : "") + std::string("{\"name\":\"") + p.name +
-              "\",\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(pa) +
-              ",\"NORMAL\":" + std::to_string(na) + "},\"indices\":" + std::to_string(ia) + ",\"material\":" + n +
-              "}]}";
-    nodes += (i ? "," : "") + std::string("{\"name\":\"") + p.name + "\",\"mesh\":" + n + "}";
-    materials += (i ? "," : "") + std::string("{\"pbrMetallicRoughness\":{\"baseColorFactor\":[") + num(p.colour[0]) +
-                 "," + num(p.colour[1]) + "," + num(p.colour[2]) + "," + num(p.colour[3]) + "],\"metallicFactor\":0}}";
-    roots += (i ? "," : "") + n;
-  }
-  bin.align();
-  std::string json =
-      "{\"asset\":{\"version\":\"2.0\",\"generator\":\"aerodrome town\"},\"scene\":0,\"scenes\":[{\"nodes\":[" + roots +
-      "]}],\"nodes\":[" + nodes + "],\"meshes\":[" + meshes + "],\"materials\":[" + materials + "],\"accessors\":[" +
-      accessors + "],\"bufferViews\":[" + views + "],\"buffers\":[{\"byteLength\":" + std::to_string(bin.bytes.size()) +
-      "}]}";
-  return tools::glbContainer(std::move(json), bin);
-}
-
 // ---- the house atlas ----
 
 constexpr int kSize = 256;
@@ -313,7 +256,7 @@ int main(int argc, char** argv) {
   }
   bool ok = true;
   for (const Model& m : models()) {
-    const std::vector<std::uint8_t> glb = buildGlb(m);
+    const std::vector<std::uint8_t> glb = tools::boxPartsGlb(m.parts, "aerodrome town");
     std::ofstream out(dir / (m.name + ".glb"), std::ios::binary);
     out.write(reinterpret_cast<const char*>(glb.data()), static_cast<std::streamsize>(glb.size()));
     ok = ok && static_cast<bool>(out);

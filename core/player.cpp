@@ -15,6 +15,7 @@
 #include "screens/base_menu.hpp"
 #include "screens/fade.hpp"
 #include "screens/message_box.hpp"
+#include "world/change_material.hpp"
 
 namespace {
 
@@ -164,21 +165,8 @@ std::string Player::GetNationID(eNation n) {
 }
 
 int Player::NewPlaneColorID(eNation n) {
-  // The livery presets of each nation: eight per nation, the second four for the winter climate.
-  static constexpr std::array<int, 40> kPresets = {
-      0,  0,  0,  0,  10, 10, 10, 10,  // us
-      30, 31, 32, 33, 40, 40, 41, 41,  // en
-      10, 11, 12, 13, 20, 21, 22, 23,  // rus
-      50, 51, 52, 53, 60, 60, 61, 62,  // ger
-      0,  0,  0,  0,  0,  0,  0,  0,   // jap
-  };
-  const int r = eng::Random::global().rangeInclusive(0, 3);
-  const int nationRow = (n == eNation::num || static_cast<int>(n) < 0 || static_cast<int>(n) > 4)
-                            ? static_cast<int>(eNation::en)
-                            : static_cast<int>(n);
-  int row = nationRow * 8;
-  if (MissionGenerator::areaType == eCondition::winter) row += 4;
-  return kPresets[static_cast<std::size_t>(row) + static_cast<std::size_t>(r)];
+  // One preset table for every caller: the livery component's, for the current climate.
+  return ChangeMaterial::GetNationColor(n);
 }
 
 // ---- resources ----

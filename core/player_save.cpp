@@ -32,6 +32,7 @@
 #include "missions/tutorial.hpp"
 #include "online/cloud_save_controller.hpp"
 #include "online/cloud_save_user_session.hpp"
+#include "world/change_material.hpp"
 #include "world/plane_color_setup.hpp"
 
 namespace {
@@ -288,8 +289,15 @@ ReadPlane readPlane(const std::string& record, int index, RangeNotes& notes) {
   if (livery != "0") {
     auto setup = std::make_shared<PlaneColorSetup>();
     std::string error;
-    if (!setup->LoadFromString(livery, &error)) throw BrokenSave{"own livery: " + error};
-    p->colorSetup = std::move(setup);
+    if (setup->LoadFromString(livery, &error)) {
+      p->colorSetup = std::move(setup);
+    } else {
+      // Refusing the save over its paint would start a new career on top of it: only the own
+      // livery is lost, and a plane that wore it gets a preset of the career's nation.
+      if (p->colorID < 0) p->colorID = ChangeMaterial::GetNationColor(Player::nation);
+      eng::log::warn("plane {} \"{}\": own livery unreadable ({}); wearing preset {}", index, p->templateID, error,
+                     p->colorID);
+    }
   }
   p->state = static_cast<ePlaneState>(c.num("state", 0, static_cast<int>(ePlaneState::num) - 1));
   const int seats = c.count("seat count", 1);

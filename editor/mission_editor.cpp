@@ -5,6 +5,7 @@
 #include "core/player.hpp"
 #include "core/save_wrapper.hpp"
 #include "core/text_rules.hpp"
+#include "engine/core/log.hpp"
 #include "engine/math/mathf.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/world.hpp"
@@ -27,6 +28,8 @@ void MissionEditor::InitCampaigns() {
   int highest = 0;
   ScanCampaigns(Player::nextCustomCampaignUID + 50, [&](int uid, const std::string&) {
     highest = std::max(highest, uid);
+    // A text that cannot be read is logged by Load and left in the store untouched; it is not
+    // listed, so no editor save can replace it, and its uid still raises the counter below.
     auto c = std::make_shared<CustomCampaignData>();
     if (c->Load(uid)) campaigns.push_back(std::move(c));
   });
@@ -37,6 +40,36 @@ void MissionEditor::InitCampaigns() {
 
 void MissionEditor::SetChanged() {
   if (campaign) campaign->changed = true;
+}
+
+bool MissionEditor::SaveCampaign(CustomCampaignData& campaign) {
+  if (!campaign.stored) {
+    // The counter normally points past every stored key (InitCampaigns raises it), but a key
+    // the scan could not reach, or a counter reset by hand, must not be overwritten: skip taken
+    // uids, a bounded number of times.
+    constexpr int kUidTries = 1000;
+    int uid = -1;
+    for (int tries = 0; tries < kUidTries && uid < 0; ++tries) {
+      const int next = Player::GetIncreaseNextCustomCampaignUID();
+      if (next > 0 && !SaveWrapper::HasKey(CustomCampaignData::SaveKey(next))) uid = next;
+    }
+    if (uid < 0) {
+      eng::log::error("Custom campaign not saved: no free campaign uid after {} tries", kUidTries);
+      return false;
+    }
+    campaign.campaignUID = uid;
+  }
+  campaign.Save();
+  campaign.stored = true;
+  campaign.changed = false;
+  return true;
+}
+
+void MissionEditor::DeleteCampaign(CustomCampaignData& campaign) {
+  if (!campaign.stored) return;
+  SaveWrapper::DeleteKey(CustomCampaignData::SaveKey(campaign.campaignUID));
+  SaveWrapper::Save();
+  campaign.stored = false;
 }
 
 MissionTemplate* MissionEditor::FillMissionTemplate(const CustomMissionData& mission) {

@@ -53,6 +53,12 @@ class MissionEditor : public eng::Component {
   void InitCampaigns();
   // Marks the campaign being edited as changed.
   void SetChanged();
+  // Stores a campaign: one read from the store (or saved before) goes back under its own key,
+  // uid 0 included; one never stored takes the next free uid from the career's counter first.
+  // False, with nothing written, when the counter yields no free uid.
+  static bool SaveCampaign(CustomCampaignData& campaign);
+  // Deletes a stored campaign's key and flushes; a campaign never stored leaves the store alone.
+  static void DeleteCampaign(CustomCampaignData& campaign);
   // A new scene object "customMission" with a MissionTemplate (no fixed briefing, no bombs)
   // whose children "0", "1", ... carry one TaskTemplate per task of the mission, in task order.
   static MissionTemplate* FillMissionTemplate(const CustomMissionData& mission);

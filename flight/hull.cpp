@@ -16,6 +16,7 @@
 #include "flight/missile.hpp"
 #include "flight/plane_body.hpp"
 #include "flight/radar.hpp"
+#include "missions/tutorial.hpp"
 #include "ui/controller_input.hpp"
 
 namespace {
@@ -113,6 +114,9 @@ void Hull::HitNoArmor2(const Missile* missile, float dam) {
 }
 
 void Hull::Bum() {
+  // The flight tutorial's lessons wait for enemy planes going down.
+  if (party == eParty::enemy && plane)
+    Tutorial::destroyedEnemyPlanesCount = eng::saturatingAdd(Tutorial::destroyedEnemyPlanesCount, 1);
   HullManager::Remove(this);
   if (destroyCallbackGO) eng::sendMessage(*destroyCallbackGO, "Destroyed");
   eng::World* world = object().world();

@@ -63,6 +63,32 @@ constexpr Row kRows[] = {
 
 constexpr EqTypeRow kDefaultRow{};
 
+// Cars of the train or convoy setups that a squadron deployed: each setup counts its own, so two
+// train objectives of one mission are counted apart. A squadron without a deployed setup (none
+// spawned yet, or its road was missing) reads the counts of the setup that spawned last.
+struct CarCounts {
+  int current = 0;
+  int max = 0;
+};
+
+template <class Setup>
+CarCounts SetupCounts(const Squadron* s) {
+  CarCounts sum;
+  bool any = false;
+  if (s) {
+    for (const eng::Ref<eng::SceneObject>& unit : s->planes) {
+      const eng::SceneObject* o = unit.get();
+      const Setup* setup = o ? o->getComponent<Setup>() : nullptr;
+      if (!setup) continue;
+      any = true;
+      sum.current = eng::saturatingAdd(sum.current, setup->myCurrentCars);
+      sum.max = eng::saturatingAdd(sum.max, setup->myMaxCars);
+    }
+  }
+  if (!any) return {Setup::currentCars, Setup::maxCars};
+  return sum;
+}
+
 }  // namespace
 
 const EqTypeRow& eqTypeRow(eqType t) {
@@ -120,8 +146,8 @@ void Task::EvaluateProtect(int count) {
 }
 
 int Task::GetCount() const {
-  if (train) return TrainSetup::currentCars;
-  if (convoy) return ConvoySetup::currentCars;
+  if (train) return SetupCounts<TrainSetup>(squadron.get()).current;
+  if (convoy) return SetupCounts<ConvoySetup>(squadron.get()).current;
   if (bridge) return Bridge::count;
   if (factory || airfield || aa) return Factory::count;
   const Squadron* s = squadron.get();
@@ -129,8 +155,8 @@ int Task::GetCount() const {
 }
 
 int Task::GetMax() const {
-  if (train) return TrainSetup::maxCars;
-  if (convoy) return ConvoySetup::maxCars;
+  if (train) return SetupCounts<TrainSetup>(squadron.get()).max;
+  if (convoy) return SetupCounts<ConvoySetup>(squadron.get()).max;
   if (bridge) return 1;
   if (factory || airfield || aa) return Factory::max;
   return num;

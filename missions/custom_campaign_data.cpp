@@ -474,9 +474,15 @@ bool CustomCampaignData::Load(int uid) {
   const std::string text = SaveWrapper::GetString(key);
   if (text.empty()) return false;
   std::string reason;
-  if (LoadFromString(text, &reason)) return true;
-  eng::log::error("Custom campaign {} cannot be read: {}", key, reason);
-  return false;
+  if (!LoadFromString(text, &reason)) {
+    eng::log::error("Custom campaign {} cannot be read: {}", key, reason);
+    return false;
+  }
+  if (campaignUID != uid)
+    eng::log::warn("Custom campaign {}: the text says uid {}; the key's uid is kept", key, campaignUID);
+  campaignUID = uid;
+  stored = true;
+  return true;
 }
 
 CloudSave_Properties CustomCampaignData::GetSaveCloudProperties(const std::string& save) {

@@ -135,6 +135,11 @@ class CustomCampaignData {
   bool changed = false;
   // The server's identity of a campaign downloaded from the community (not stored).
   std::int64_t guid = 0;
+  // The campaign lives under SaveKey(campaignUID) in the store: read by Load or written by the
+  // editor (not part of the text). Uid 0 is both a stored key and "never saved", so only this
+  // flag tells the editor whether a save keeps the key or takes a new uid. A campaign filled by
+  // LoadFromString alone is not stored.
+  bool stored = false;
 
   CustomCampaignData();
 
@@ -161,8 +166,10 @@ class CustomCampaignData {
 
   // Writes the text under SaveKey(campaignUID) and flushes the store.
   void Save() const;
-  // Reads the text stored under "Custom_<uid>"; a missing key or a refused text leaves the
-  // campaign as it was (false).
+  // Reads the text stored under "Custom_<uid>"; a missing key or a refused text (logged with
+  // its key) leaves the campaign as it was (false). The key wins over the text's first field: the
+  // campaign takes uid `uid` (a text that says otherwise is logged), so that saving it writes back
+  // under the key it came from and never over another campaign.
   bool Load(int uid);
 
   // The properties that travel with a campaign text in the cloud, in this order: "active"

@@ -34,10 +34,12 @@
 #include "missions/mission_generator.hpp"
 #include "missions/mission_template.hpp"
 #include "missions/radio.hpp"
+#include "missions/road_vehicle.hpp"
 #include "missions/tutorial.hpp"
 #include "online/cloud_save_user_session.hpp"
 #include "ui/mui_click.hpp"
 #include "world/bridge.hpp"
+#include "world/change_material.hpp"
 #include "world/color_setup.hpp"
 #include "world/weather.hpp"
 
@@ -112,6 +114,7 @@ void Mission::onDestroy() {
 eng::Task Mission::startUp() {
   on = true;
   PlaneBody::missionOn = true;
+  RoadVehicle::Reset();
   while (!MissionGenerator::locationTemplate) co_await eng::NextFrame{};
 
   // Frame F: the world builds itself from the location template over the next frames.
@@ -267,7 +270,7 @@ void Mission::ClaimMissionReward() {
 }
 
 void Mission::OnSkipTutorial() {
-  Tutorial::SetStep(eTutorial::endTutorialBase);
+  Tutorial::SkipTutorial();
   Player::Save();
 }
 
@@ -568,9 +571,8 @@ eng::Task Mission::SpawnPlayerPlanes() {
     for (const CustomMissionPlane& p : user->planes) {
       auto pp = std::make_shared<PlayerPlane>(p.id);
       Player::AddPlayerPlane(pp);
-      // LIVERY: the nation's random preset for the climate belongs to the livery presets, which
-      // are not built yet; preset 0 stands in until ChangeMaterial::GetNationColor exists.
-      pp->colorID = 0;
+      // The nation's random preset for the mission's climate, as for a new career's planes.
+      pp->colorID = ChangeMaterial::GetNationColor(Player::nation);
       pp->loadoutID = p.loadoutID;
       pp->FillAllPilots();
       pp->InitCustomMissionUpgradesAndPilots(p.level);

@@ -2,11 +2,13 @@
 // it, and frames 0 to 12 stepped so that every builder (terrain, forest, town, roads) has done
 // its work. The terrain builds inside one frame; the worst frame is the figure to watch.
 // Locations 0 to 12 and the five home bases (by nation); a template the content lacks is
-// reported and skipped.
+// reported and skipped. Last, the road fixture's mission drawn by OpenGL at 1280 x 720 without a
+// display, with and without the full-screen colour style pass.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "core/player.hpp"
+#include "core/testing_helper.hpp"
+#include "engine/app/engine.hpp"
 #include "engine/app/test_engine.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/graphics.hpp"
@@ -35,6 +39,7 @@
 #include "missions/mission_record_file.hpp"
 #include "missions/mission_template.hpp"
 #include "world/bridge.hpp"
+#include "world/color_setup.hpp"
 #include "world/forest_generator.hpp"
 #include "world/lightmap.hpp"
 #include "world/road.hpp"
@@ -245,6 +250,76 @@ BENCHMARK(BM_WorldFrame_Town)->Unit(benchmark::kMillisecond)->Iterations(300);
 // ahead over the river.
 void BM_WorldFrame_Roads(benchmark::State& state) { worldFrame(state, kRoadsRecord); }
 BENCHMARK(BM_WorldFrame_Roads)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// ---- the road fixture's frame on the GPU ----
+
+constexpr int kGlWarmFrames = 45;  // the fixture's screenshot frame: the world is built, the plane flies
+
+// The road fixture's mission as `aerodrome --offscreen --fixed-step --mission-record` flies it,
+// drawn by OpenGL at 1280 x 720 into an offscreen window: terrain, forest, road, bridge, clouds,
+// the plane and the interface. style:1 draws the world into the colour style's texture and shows
+// it through the style quad, as the game does; style:0 switches the pass off through the testing
+// helper, so the world camera draws straight to the screen. The difference is the pass's price;
+// every iteration is one whole frame, finished on the GPU.
+void BM_WorldGlFrame_Roads(benchmark::State& state) {
+  const bool withStyle = state.range(0) != 0;
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  std::ifstream in(kRoadsRecord, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::string> problems;
+  const std::optional<MissionRecordFile> record = ReadMissionRecord(text, problems);
+  if (!record) {
+    state.SkipWithError("the road fixture's record does not read");
+    return;
+  }
+  eng::EngineConfig config;
+  config.contentRoots.push_back(kFixtureDir);
+  for (auto& c : eng::defaultContentRoots()) config.contentRoots.push_back(c);
+  config.firstScene = "mission";
+  config.fixedDelta = 1.0f / 30.0f;
+  config.seed = 1;
+  config.headless = false;
+  config.fakePlatform = true;
+  config.paceFrames = false;
+  config.windowWidth = 1280;
+  config.windowHeight = 720;
+  resetWorldStatics();
+  ColorSetup::resetStatics();
+  TestingHelper::resetStatics();
+  auto engine = std::make_unique<eng::Engine>(config);
+  if (eng::Graphics::backend().isNull()) {
+    state.SkipWithError("no OpenGL context offscreen");
+    return;
+  }
+  if (!ApplyMissionRecord(*record, problems) || !engine->start()) {
+    state.SkipWithError("the road fixture's mission does not start");
+    return;
+  }
+  if (!withStyle) {
+    // Kept across the mission scene's load like the game's own helper.
+    eng::SceneObject* helper = engine->world().createObject("TestingHelper");
+    helper->addComponent<TestingHelper>()->dontUseColorSetup = true;
+  }
+  engine->run(kGlWarmFrames);
+  auto& gl = static_cast<eng::GlRenderBackend&>(eng::Graphics::backend());
+  gl.finish();
+  for (auto _ : state) {
+    engine->runFrame();
+    gl.finish();
+  }
+  const auto& rt = ColorSetup::StyleTexture();
+  const eng::Camera* main = eng::Camera::main();
+  // Which path was measured, read back from the scene rather than from the argument.
+  state.counters["styled"] = main && rt && main->targetTexture == rt ? 1 : 0;
+  state.counters["width"] = 1280;
+  state.counters["height"] = 720;
+  Player::ReleaseCareerResources();
+  engine.reset();
+  ColorSetup::resetStatics();
+  TestingHelper::resetStatics();
+  resetWorldStatics();
+}
+BENCHMARK(BM_WorldGlFrame_Roads)->Arg(0)->Arg(1)->ArgNames({"style"})->Unit(benchmark::kMillisecond)->Iterations(150);
 
 const char* const kBaseNames[] = {"base_us", "base_en", "base_rus", "base_ger", "base_jap"};
 

@@ -27,7 +27,9 @@
 #include "flight/hull.hpp"
 #include "flight/hull_manager.hpp"
 #include "flight/plane_body.hpp"
+#include "missions/convoy_setup.hpp"
 #include "missions/mission_generator.hpp"
+#include "missions/train_setup.hpp"
 
 namespace {
 
@@ -295,12 +297,11 @@ TEST(ArmyManager, TheShippedCatalogueFieldsEveryKindAndEveryUnitIsShootable) {
     SCOPED_TRACE(list->object().name());
     EXPECT_TRUE(seen.insert({list->nation, list->eqKind}).second) << "one list per nation and kind";
     ASSERT_FALSE(list->units.empty());
-    for (const std::string& path : list->units) {
-      SCOPED_TRACE(path);
-      auto tpl = e.resources().load<eng::Template>(path);
-      ASSERT_TRUE(tpl);
+    // One shootable target: a hull of the list's kind on the "Hull" layer, a collider, meshes, and
+    // hit points that a hit beyond its armour takes off after its first frame.
+    const auto checkTarget = [&](const eng::Template& tpl) {
       const eng::Vec3 pos{0, 200, 0};
-      eng::SceneObject* o = e.world().instantiate(*tpl, &pos);
+      eng::SceneObject* o = e.world().instantiate(tpl, &pos);
       ASSERT_NE(o, nullptr);
       auto* hull = o->getComponent<Hull>();
       ASSERT_NE(hull, nullptr);
@@ -312,13 +313,31 @@ TEST(ArmyManager, TheShippedCatalogueFieldsEveryKindAndEveryUnitIsShootable) {
       const auto filters = o->getComponentsInChildren<eng::MeshFilter>(true);
       EXPECT_FALSE(filters.empty());
       for (const auto* mf : filters) EXPECT_TRUE(mf->mesh) << mf->name();
-      // Shootable: after its first frame a hit beyond its armour takes hit points off.
       e.stepFrames(2);
       ASSERT_EQ(hull->HP, hull->maxHP);
       hull->Hit(static_cast<float>(hull->armor + 10));
       EXPECT_EQ(hull->HP, hull->maxHP - 10);
       e.world().destroy(o);
       e.step();
+    };
+    for (const std::string& path : list->units) {
+      SCOPED_TRACE(path);
+      auto tpl = e.resources().load<eng::Template>(path);
+      ASSERT_TRUE(tpl);
+      // Trains and convoys are spawners without a hull of their own: each of their cars is the target.
+      const auto* train = tpl->root().getComponent<TrainSetup>();
+      const auto* convoy = tpl->root().getComponent<ConvoySetup>();
+      if (train || convoy) {
+        EXPECT_EQ(train != nullptr, list->eqKind >= eqType::train && list->eqKind <= eqType::trainTanks);
+        const auto& cars = train ? train->wagons : convoy->cars;
+        EXPECT_GE(cars.size(), 3u);
+        for (const auto& car : cars) {
+          ASSERT_TRUE(car);
+          checkTarget(*car);
+        }
+      } else {
+        checkTarget(*tpl);
+      }
       ++units;
     }
   }

@@ -451,7 +451,9 @@ TEST_F(MissionRuntime, FirstCareerMissionOpensWithTheTutorialRadio) {
   e.stepSeconds(6);
   EXPECT_EQ(m.playerPlanesCount, 1);
   EXPECT_FALSE(m.solo);
-  EXPECT_TRUE(e.log().contains("Tutorial_AAA")) << "the first clip was asked for";
+  ASSERT_TRUE(Radio::audios && Radio::audios->clip) << "the radio plays a clip";
+  EXPECT_NE(Radio::audios->clip->name().find("Tutorial_AAA"), std::string::npos)
+      << "the first clip plays: " << Radio::audios->clip->name();
   MissionGenerator::customMission = std::make_shared<CustomMissionData>();
   EXPECT_FALSE(Tutorial::RadioOnMissionStart()) << "a user mission has no tutorial radio";
   MissionGenerator::customMission = nullptr;

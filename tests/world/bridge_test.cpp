@@ -2,6 +2,7 @@
 // the count the bridge task reads, and a bridge built by a road over a river.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "engine/app/test_engine.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/res/resources.hpp"
 #include "engine/res/template.hpp"
@@ -218,6 +220,63 @@ TEST_F(BridgeTest, RoadBuildsItsBridgeOverTheRiver) {
   // The lane reaches the deck at both banks.
   EXPECT_NEAR(r->vertices[4 * 5 + 1].y, Bridge::kDeckHeight, 1e-4f);
   EXPECT_NEAR(r->vertices[4 * 6 + 1].y, Bridge::kDeckHeight, 1e-4f);
+}
+
+// The game's two bridges, whose spans and end pieces are generated meshes: the span's own
+// renderer is exactly 60 m long with its deck top at the span's origin, the end piece lies
+// behind the span's start under the approach, and a 250 m crossing gets four spans at deck
+// height with the objective on the third.
+TEST(BridgeContentTest, TheGeneratedSpansAreSixtyMetresLongWithTheDeckAtTheOrigin) {
+  eng::TestEngine e(eng::TestEngineOptions{.contentRoots = eng::defaultContentRoots()});
+  Bridge::resetStatics();
+  Hull::resetStatics();
+  for (const char* path : {"BRIDGES/Bridge_stone_road", "BRIDGES/Bridge_steel_train"}) {
+    SCOPED_TRACE(path);
+    const auto tpl = e.resources().load<eng::Template>(path);
+    ASSERT_TRUE(tpl);
+    const eng::Vec3 at{0, 25, 0};
+    eng::SceneObject* o = e.world().instantiate(*tpl, &at);
+    ASSERT_NE(o, nullptr);
+    Bridge* b = o->getComponent<Bridge>();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->span && b->spanEnd);
+    const auto* spanRenderer = b->span->getComponent<eng::Renderer>();
+    ASSERT_NE(spanRenderer, nullptr) << "the span carries its own mesh";
+    const auto* filter = b->span->getComponent<eng::MeshFilter>();
+    ASSERT_TRUE(filter && filter->mesh);
+    EXPECT_GT(filter->mesh->triangleCount(), 12U) << "more than a box";
+    const eng::Bounds sb = spanRenderer->bounds();
+    EXPECT_NEAR(sb.extents.z * 2, 60, 1e-3f);
+    EXPECT_NEAR(sb.center.z, 0, 1e-3f);
+    const float top = sb.center.y + sb.extents.y;
+    EXPECT_GT(top, 25 + 1.0f) << "parapets or trusses stand on the deck";
+    EXPECT_LT(top, 25 + 8.0f);
+    float bottom = sb.center.y;
+    for (const eng::Renderer* r : b->span->getComponentsInChildren<eng::Renderer>())
+      bottom = std::min(bottom, r->bounds().center.y - r->bounds().extents.y);
+    EXPECT_LT(bottom, 25 - 20) << "the piers reach the water 20 m under the deck";
+    EXPECT_EQ(b->span->layer(), eng::kLayerHull);
+    const Hull* h = b->span->getComponent<Hull>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->hullType, eHull::bridge);
+    const auto* endRenderer = b->spanEnd->getComponentInChildren<eng::Renderer>();
+    ASSERT_NE(endRenderer, nullptr);
+    const eng::Bounds eb = endRenderer->bounds();
+    EXPECT_LE(eb.center.z + eb.extents.z, sb.center.z - sb.extents.z + 1e-3f) << "the abutment stands behind the span";
+
+    ASSERT_TRUE(b->Generate({0, 0, 0}, {0, 0, 250}));
+    ASSERT_EQ(b->spans.size(), 4U);
+    for (std::size_t k = 0; k < 4; ++k) {
+      const eng::Bounds r = b->spans[k]->getComponent<eng::Renderer>()->bounds();
+      EXPECT_NEAR(r.center.z, 250.0f / 8 * static_cast<float>(2 * k + 1), 0.01f) << k;
+      EXPECT_NEAR(r.extents.z * 2, 62.5f, 0.01f) << k;
+    }
+    EXPECT_EQ(b->objectiveSpan.get(), b->spans[2].get());
+    eng::destroy(o);
+    e.step();
+  }
+  Bridge::resetStatics();
+  Hull::resetStatics();
 }
 
 // The road fixture's world as the mission builds it: LOCATION_10's terrain, its road across the

@@ -99,9 +99,19 @@ struct BoxPart {
   float colour[4];
 };
 
-// A .glb of box parts: one root node, mesh and material per part, in order; `generator` names
+// A named part of a model in one flat colour (red, green, blue, alpha): positions and normals
+// already in glTF's frame, the triangles, and the bounds the position accessor names.
+struct MeshPart {
+  std::string name;
+  std::vector<float> pos, nor;
+  std::vector<std::uint16_t> idx;
+  V3 lo, hi;
+  float colour[4];
+};
+
+// A .glb of mesh parts: one root node, mesh and material per part, in order; `generator` names
 // the tool in the asset header.
-inline std::vector<std::uint8_t> boxPartsGlb(const std::vector<BoxPart>& ps, const std::string& generator) {
+inline std::vector<std::uint8_t> meshPartsGlb(const std::vector<MeshPart>& ps, const std::string& generator) {
   Bin bin;
   std::string meshes, accessors, views, nodes, materials, roots;
   int accessor = 0, view = 0;
@@ -117,22 +127,21 @@ inline std::vector<std::uint8_t> boxPartsGlb(const std::vector<BoxPart>& ps, con
     return accessor++;
   };
   for (std::size_t i = 0; i < ps.size(); ++i) {
-    const BoxPart& p = ps[i];
-    const tools::BoxMesh g(p.boxes);
-    const int count = static_cast<int>(g.pos.size() / 3);
+    const MeshPart& p = ps[i];
+    const int count = static_cast<int>(p.pos.size() / 3);
     bin.align();
     std::size_t off = bin.bytes.size();
-    for (float f : g.pos) bin.put(f);
-    const int pa = addAccessor(addView(off, g.pos.size() * 4, 34962), count, "VEC3", 5126,
-                               ",\"min\":[" + num(g.lo.x) + "," + num(g.lo.y) + "," + num(g.lo.z) + "],\"max\":[" +
-                                   num(g.hi.x) + "," + num(g.hi.y) + "," + num(g.hi.z) + "]");
+    for (float f : p.pos) bin.put(f);
+    const int pa = addAccessor(addView(off, p.pos.size() * 4, 34962), count, "VEC3", 5126,
+                               ",\"min\":[" + num(p.lo.x) + "," + num(p.lo.y) + "," + num(p.lo.z) + "],\"max\":[" +
+                                   num(p.hi.x) + "," + num(p.hi.y) + "," + num(p.hi.z) + "]");
     off = bin.bytes.size();
-    for (float f : g.nor) bin.put(f);
-    const int na = addAccessor(addView(off, g.nor.size() * 4, 34962), count, "VEC3", 5126, "");
+    for (float f : p.nor) bin.put(f);
+    const int na = addAccessor(addView(off, p.nor.size() * 4, 34962), count, "VEC3", 5126, "");
     off = bin.bytes.size();
-    for (std::uint16_t k : g.idx) bin.put(k);
+    for (std::uint16_t k : p.idx) bin.put(k);
     const int ia =
-        addAccessor(addView(off, g.idx.size() * 2, 34963), static_cast<int>(g.idx.size()), "SCALAR", 5123, "");
+        addAccessor(addView(off, p.idx.size() * 2, 34963), static_cast<int>(p.idx.size()), "SCALAR", 5123, "");
     const std::string n = std::to_string(i);
     meshes += (i ? "," : "") + std::string("{\"name\":\"") + p.name +
               "\",\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(pa) +
@@ -150,6 +159,17 @@ inline std::vector<std::uint8_t> boxPartsGlb(const std::vector<BoxPart>& ps, con
                      "],\"bufferViews\":[" + views +
                      "],\"buffers\":[{\"byteLength\":" + std::to_string(bin.bytes.size()) + "}]}";
   return glbContainer(std::move(json), bin);
+}
+
+// A .glb of box parts, each drawn as its boxes' faces.
+inline std::vector<std::uint8_t> boxPartsGlb(const std::vector<BoxPart>& ps, const std::string& generator) {
+  std::vector<MeshPart> parts;
+  parts.reserve(ps.size());
+  for (const BoxPart& p : ps) {
+    const BoxMesh g(p.boxes);
+    parts.push_back({p.name, g.pos, g.nor, g.idx, g.lo, g.hi, {p.colour[0], p.colour[1], p.colour[2], p.colour[3]}});
+  }
+  return meshPartsGlb(parts, generator);
 }
 
 }  // namespace tools

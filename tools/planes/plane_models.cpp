@@ -342,6 +342,81 @@ std::string escape(const std::string& s) {
   return out;
 }
 
+// ---- texture coordinates of the livery layout ----
+//
+// The livery texture is laid out by parts, in 1/1024 of its edge with y from the top edge: the
+// wings' upper side fills the top quarter (tip to tip across, leading edge up), the hull's left
+// side the band round y 333 and its right side the band round y 560 (tail at x 256, nose at x
+// 768), the tailplane and fin the square round (606, 712), the nose face the square round
+// (910, 794), the wings' under side the band from y 860 to 992. The livery's decal places sit
+// on these parts: wings at (155, 128), (868, 128) and (864, 926), tail at (606, 712), hull at
+// (448, 333) and (448, 560), front at (910, 794), left (580, 333) and right (580, 560).
+struct Region {
+  float x0, y0, x1, y1;
+};
+
+const Region kWingTop{0, 0, 1024, 256};
+const Region kWingUnder{0, 860, 1024, 992};
+const Region kWingEdge{0, 250, 1024, 256};
+const Region kAileronTop{0, 200, 1024, 250};
+const Region kTail{500, 650, 712, 775};
+const Region kFin{560, 660, 652, 764};
+const Region kHullLeft{256, 256, 768, 410};
+const Region kHullRight{256, 483, 768, 637};
+const Region kHullTop{256, 410, 768, 483};
+const Region kNose{850, 740, 970, 850};
+const Region kHullBack{256, 300, 260, 600};
+
+// (s, t) in 0..1 across a region to glTF texture coordinates (v = 0 at the top of the picture,
+// as glTF counts; the importer turns it to the engine's bottom-up v).
+std::pair<float, float> inRegion(const Region& r, float s, float t) {
+  const float x = r.x0 + s * (r.x1 - r.x0), y = r.y0 + t * (r.y1 - r.y0);
+  return {x / 1024.0f, y / 1024.0f};
+}
+
+// A sub-range [a, b] of a region's width (the ailerons and elevators take their share of the
+// wing's and tailplane's span).
+Region across(const Region& r, float a, float b) {
+  const float w = r.x1 - r.x0;
+  return {r.x0 + a * w, r.y0, r.x0 + b * w, r.y1};
+}
+
+// The texture coordinates of a vertex at glTF position p with face normal n on part `name`
+// whose bounds are lo..hi (glTF space: the nose lies toward -z).
+std::pair<float, float> liveryUv(const std::string& name, const V3& p, const V3& n, const V3& lo, const V3& hi) {
+  const auto frac = [](float v, float a, float b) {
+    return b - a > 1e-6f ? std::clamp((v - a) / (b - a), 0.0f, 1.0f) : 0.5f;
+  };
+  const float fx = frac(p.x, lo.x, hi.x);
+  const float down = 1 - frac(p.y, lo.y, hi.y);  // 0 at the top
+  const float toTail = frac(p.z, lo.z, hi.z);    // 0 at the nose
+  const bool wing = name == "wings" || name == "l_aileron" || name == "r_aileron";
+  if (wing) {
+    const float a = name == "l_aileron" ? 0.0f : (name == "r_aileron" ? 0.8f : 0.0f);
+    const float b = name == "l_aileron" ? 0.2f : (name == "r_aileron" ? 1.0f : 1.0f);
+    const Region& r = n.y > 0.5f ? kWingTop : (n.y < -0.5f ? kWingUnder : kWingEdge);
+    // The ailerons hinge on the trailing edge: they take the strip behind the wing decals, so a
+    // roundel is never squeezed onto them.
+    if (name != "wings" && n.y > 0.5f) return inRegion(across(kAileronTop, a, b), fx, toTail);
+    return inRegion(across(r, a, b), fx, toTail);
+  }
+  if (name == "tail" || name == "l_elevator" || name == "r_elevator") {
+    const float a = name == "r_elevator" ? 0.5f : 0.0f;
+    const float b = name == "l_elevator" ? 0.5f : 1.0f;
+    return inRegion(across(kTail, a, b), fx, toTail);
+  }
+  if (name == "rudder_1") return inRegion(kFin, n.x < 0 ? toTail : 1 - toTail, down);
+  if (name == "fuselage") {
+    if (n.x < -0.5f) return inRegion(kHullLeft, toTail, down);
+    if (n.x > 0.5f) return inRegion(kHullRight, 1 - toTail, down);
+    if (n.z < -0.5f) return inRegion(kNose, fx, down);
+    if (n.z > 0.5f) return inRegion(kHullBack, fx, down);
+    return inRegion(kHullTop, 1 - toTail, fx);
+  }
+  // Propellers, wheels, rack and discs are not painted: one spot of the hull's top colour.
+  return inRegion(kHullTop, 0.5f, 0.5f);
+}
+
 // glTF is right-handed: our z is negated on the way out (the importer negates it back).
 std::vector<std::uint8_t> buildGlb(const std::vector<Node>& nodes) {
   Bin bin;
@@ -386,13 +461,22 @@ std::vector<std::uint8_t> buildGlb(const std::vector<Node>& nodes) {
       for (float f : nor) bin.put(f);
       const int na = addAccessor(addView(off, nor.size() * 4, 34962), count, "VEC3", 5126, "");
       off = bin.bytes.size();
+      for (int k = 0; k < count; ++k) {
+        const auto at = static_cast<std::size_t>(k) * 3;
+        const auto [u, v] =
+            liveryUv(n.name, {pos[at], pos[at + 1], pos[at + 2]}, {nor[at], nor[at + 1], nor[at + 2]}, lo, hi);
+        bin.put(u);
+        bin.put(v);
+      }
+      const int ta = addAccessor(addView(off, static_cast<std::size_t>(count) * 8, 34962), count, "VEC2", 5126, "");
+      off = bin.bytes.size();
       for (std::uint16_t i : idx) bin.put(i);
       const int ia = addAccessor(addView(off, idx.size() * 2, 34963), static_cast<int>(idx.size()), "SCALAR", 5123, "");
       if (!meshesJson.empty()) meshesJson += ",";
       meshesJson += "{\"name\":\"" + escape(n.name) +
                     "\",\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(pa) +
-                    ",\"NORMAL\":" + std::to_string(na) + "},\"indices\":" + std::to_string(ia) +
-                    ",\"material\":" + std::to_string(n.material) + "}]}";
+                    ",\"NORMAL\":" + std::to_string(na) + ",\"TEXCOORD_0\":" + std::to_string(ta) +
+                    "},\"indices\":" + std::to_string(ia) + ",\"material\":" + std::to_string(n.material) + "}]}";
       node += ",\"mesh\":" + std::to_string(mesh++);
     }
     node += "}";

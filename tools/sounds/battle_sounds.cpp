@@ -8,7 +8,8 @@
 // recipes with a seeded noise generator: every build writes the same bytes. Files are named
 // after the kind's member name and a number ("airplane_explosion_1.wav"); the sound manager's
 // template lists them. A "GENERATED.txt" stamp is written last, for the build to depend on.
-// Mono, 16-bit, 22050 Hz; each file carries a LIST/INFO "ISFT" chunk naming this tool.
+// The town siren ("town_siren_1.wav") is a looped wail of its own. Mono, 16-bit, 22050 Hz; each
+// file carries a LIST/INFO "ISFT" chunk naming this tool.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -255,6 +256,30 @@ std::vector<Recipe> recipes() {
   return out;
 }
 
+// ---- the town siren ----
+// An air-raid siren is one continuous tone whose pitch rises and falls as the rotor winds up
+// and slows: two 6 s wails from 250 to 650 Hz and back, with the second and third harmonics of a
+// rotor's chopped air. The town plays it in a loop, so the pitch scale is trimmed until the clip
+// holds a whole number of cycles and the loop joins without a click.
+constexpr const char* kSirenFile = "town_siren_1";
+
+std::vector<std::int16_t> renderSiren() {
+  constexpr double kSeconds = 12, kWail = 6, kLow = 250, kHigh = 650;
+  const auto frames = static_cast<std::size_t>(kSeconds * kRate);
+  const auto pitch = [&](double t) { return kLow + (kHigh - kLow) * (0.5 - 0.5 * std::cos(2 * kPi * t / kWail)); };
+  double cycles = 0;
+  for (std::size_t i = 0; i < frames; ++i) cycles += pitch(static_cast<double>(i) / kRate) / kRate;
+  const double trim = std::round(cycles) / cycles;
+  std::vector<std::int16_t> pcm(frames);
+  double phase = 0;
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double v = std::sin(phase) + 0.45 * std::sin(2 * phase) + 0.2 * std::sin(3 * phase);
+    pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(v / 1.5, -1.0, 1.0) * 26000.0));
+    phase += 2 * kPi * pitch(static_cast<double>(i) / kRate) * trim / kRate;
+  }
+  return pcm;
+}
+
 // ---- WAV writing ----
 
 std::string wavBytes(const std::vector<std::int16_t>& pcm) {
@@ -285,6 +310,8 @@ int main(int argc, char** argv) {
     if (!writeFile(folder / (r.file + ".wav"), wavBytes(render(r)))) return 1;
     listing += r.file + ".wav\n";
   }
+  if (!writeFile(folder / (std::string(kSirenFile) + ".wav"), wavBytes(renderSiren()))) return 1;
+  listing += std::string(kSirenFile) + ".wav\n";
   if (!writeFile(folder / "GENERATED.txt", "Written by aerodrome-battle-sounds (tools/sounds):\n" + listing)) return 1;
   return 0;
 }

@@ -1,7 +1,6 @@
-// The climate textures of the five material sets: ground, shore, water, rail and road. Each is
-// a blend between a dark and a light colour of its climate driven by noise whose lattice wraps
-// at the picture's edges, so the ground repeats without seams across the world; the rail and
-// road carry their sleepers, rails and ruts across u and repeat along v.
+// The climate textures of the five material sets: ground, shore and water. Each is a blend
+// between a dark and a light colour of its climate driven by noise whose lattice wraps at the
+// picture's edges, so the ground repeats without seams across the world.
 #include <cmath>
 
 #include "tools/terrain/terrain_content.hpp"
@@ -19,41 +18,24 @@ struct Palette {
   Rgb dark, light;
 };
 
-// [set][surface]: ENGLAND, EUROPE, PACIFIC, WINTER, AFRICA x Ground, Shore, Water, Rail
-// (ballast), Road (its surface).
-constexpr Palette kPalettes[5][5] = {
+// [set][surface]: ENGLAND, EUROPE, PACIFIC, WINTER, AFRICA x Ground, Shore, Water.
+constexpr Palette kPalettes[5][3] = {
     {{{0.20f, 0.38f, 0.12f}, {0.33f, 0.52f, 0.20f}},
      {{0.58f, 0.54f, 0.44f}, {0.72f, 0.68f, 0.56f}},
-     {{0.08f, 0.24f, 0.40f}, {0.15f, 0.35f, 0.54f}},
-     {{0.38f, 0.36f, 0.33f}, {0.52f, 0.50f, 0.46f}},
-     {{0.36f, 0.30f, 0.22f}, {0.48f, 0.41f, 0.31f}}},
+     {{0.08f, 0.24f, 0.40f}, {0.15f, 0.35f, 0.54f}}},
     {{{0.24f, 0.38f, 0.13f}, {0.40f, 0.53f, 0.22f}},
      {{0.70f, 0.63f, 0.45f}, {0.84f, 0.77f, 0.58f}},
-     {{0.05f, 0.25f, 0.50f}, {0.11f, 0.37f, 0.66f}},
-     {{0.40f, 0.38f, 0.35f}, {0.55f, 0.52f, 0.48f}},
-     {{0.44f, 0.37f, 0.27f}, {0.57f, 0.49f, 0.37f}}},
+     {{0.05f, 0.25f, 0.50f}, {0.11f, 0.37f, 0.66f}}},
     {{{0.14f, 0.40f, 0.10f}, {0.28f, 0.58f, 0.18f}},
      {{0.85f, 0.81f, 0.66f}, {0.96f, 0.93f, 0.82f}},
-     {{0.03f, 0.36f, 0.58f}, {0.08f, 0.50f, 0.74f}},
-     {{0.42f, 0.38f, 0.34f}, {0.56f, 0.52f, 0.46f}},
-     {{0.52f, 0.34f, 0.24f}, {0.66f, 0.46f, 0.32f}}},
+     {{0.03f, 0.36f, 0.58f}, {0.08f, 0.50f, 0.74f}}},
     {{{0.80f, 0.84f, 0.90f}, {0.95f, 0.97f, 1.00f}},
      {{0.68f, 0.70f, 0.73f}, {0.85f, 0.87f, 0.90f}},
-     {{0.10f, 0.21f, 0.34f}, {0.18f, 0.31f, 0.46f}},
-     {{0.62f, 0.63f, 0.66f}, {0.82f, 0.83f, 0.86f}},
-     {{0.70f, 0.70f, 0.72f}, {0.86f, 0.86f, 0.88f}}},
+     {{0.10f, 0.21f, 0.34f}, {0.18f, 0.31f, 0.46f}}},
     {{{0.35f, 0.40f, 0.17f}, {0.54f, 0.57f, 0.29f}},
      {{0.80f, 0.66f, 0.42f}, {0.92f, 0.80f, 0.55f}},
-     {{0.04f, 0.24f, 0.50f}, {0.10f, 0.36f, 0.66f}},
-     {{0.50f, 0.44f, 0.36f}, {0.64f, 0.57f, 0.47f}},
-     {{0.66f, 0.55f, 0.38f}, {0.78f, 0.66f, 0.47f}}},
+     {{0.04f, 0.24f, 0.50f}, {0.10f, 0.36f, 0.66f}}},
 };
-
-constexpr Rgb kSleeper{0.27f, 0.19f, 0.13f};
-constexpr Rgb kSteel{0.62f, 0.62f, 0.64f};
-
-// Distance from u to the nearest of the two wheel lines at 0.3 and 0.7.
-float toTrack(float u) { return std::min(std::fabs(u - 0.3f), std::fabs(u - 0.7f)); }
 
 }  // namespace
 
@@ -77,18 +59,7 @@ Image paintClimateTexture(int set, int surface, int size) {
         shade = 0.55f * fbm(u * 4, v * 4, seed, 4) + 0.3f * fbm(u * 16, v * 16, seed + 1, 16) + 0.15f * grain;
       }
       shade = std::clamp((shade - 0.5f) * 1.6f + 0.5f, 0.0f, 1.0f);
-      Rgb c = mix(p.dark, p.light, shade);
-      if (surface == 3) {
-        // Eight sleepers a repeat across the middle, then the two rails over them.
-        const float sv = std::fmod(v * 8, 1.0f);
-        if (sv > 0.2f && sv < 0.55f && u > 0.16f && u < 0.84f) c = mix(kSleeper, c, 0.25f * grain);
-        const float t = toTrack(u);
-        if (t < 0.018f) c = mix(kSteel, Rgb{0.25f, 0.25f, 0.27f}, t > 0.012f ? 0.8f : 0.1f * grain);
-      } else if (surface == 4) {
-        // Two worn wheel tracks, darker and smoother than the rest of the road.
-        const float t = 1 - smoothstep(0.02f, 0.07f, toTrack(u));
-        c = mix(c, mix(p.dark, Rgb{0, 0, 0}, 0.25f), 0.6f * t);
-      }
+      const Rgb c = mix(p.dark, p.light, shade);
       img.at(i, j) = {byte(c.r), byte(c.g), byte(c.b), 255};
     }
   return img;

@@ -2,7 +2,8 @@
 // (content/MISSIONS/locations.json) into the generated content folder:
 //   MISSIONS/Heightmaps/Location_<id>.png, BaseLocation_<nation>.png  the heightmaps (512 x 512;
 //       red, green and blue heights, forest in alpha; the top edge is the world's north edge);
-//   MISSIONS/Textures/<Set>_<Surface>.png  the tiling climate textures of the material sets;
+//   MISSIONS/Textures/<Set>_<Surface>.png  the tiling ground, shore and water textures of the
+//       material sets (their road and railway strips come from aerodrome-roads);
 //   MISSIONS/LOCATION_<id>.tpl.json, BASE_LOCATION_<nation>.tpl.json  the location templates:
 //       a root with the Location descriptor and its terrain object on the "Ground" layer.
 // The table is checked before anything is written: a malformed row, a missing kind of terrain
@@ -156,6 +157,10 @@ bool readRow(const json& j, bool base, terrain::Row& row, std::string& why) {
       ok = number(row.turn, -360, 360);
     } else if (k == "shift") {
       ok = number(row.shift, -3000, 3000);
+    } else if (k == "roadAngle" && !base) {
+      float a = 0;
+      ok = number(a, 0, 180);
+      if (ok) row.roadAngle = a;
     } else if (k == "errorPercent") {
       ok = number(row.errorPercent, 0.5f, 20);
     } else {
@@ -219,8 +224,9 @@ std::string materialPath(const std::string& set, const char* surface) {
 // A road or railway across the location: a straight line through the origin in one of twelve
 // directions, with a marker every 300 m on dry land. Water narrower than kMaxBridge is crossed
 // by one segment from a marker kBankMargin inland on either bank (the road builds a bridge
-// there); wider water ends the road. The direction kept is the one with the longest road that
-// has a crossing exactly when the row says there is a bridge.
+// there); wider water ends the road. The direction kept is the row's own "roadAngle" or else the
+// one with the longest road; either must have a crossing exactly when the row says there is a
+// bridge.
 struct RoadLine {
   std::vector<std::array<float, 2>> markers;
   int bridges = 0;
@@ -270,8 +276,10 @@ RoadLine roadAlong(const terrain::Row& row, float angleDeg) {
 
 RoadLine roadOf(const terrain::Row& row) {
   RoadLine best;
-  for (int d = 0; d < 12; ++d) {
-    RoadLine line = roadAlong(row, 15.0f * static_cast<float>(d));
+  // A row may fix the direction, so that a mission placed on it sees the road where it wants.
+  const int directions = row.roadAngle ? 1 : 12;
+  for (int d = 0; d < directions; ++d) {
+    RoadLine line = roadAlong(row, row.roadAngle ? *row.roadAngle : 15.0f * static_cast<float>(d));
     if ((line.bridges > 0) != row.bridge) continue;
     if (line.length > best.length) best = std::move(line);
   }
@@ -344,6 +352,9 @@ std::string locationTemplate(const terrain::Row& row, const std::string& name, c
       objects += ",\n  " + road.dump() + markers;
     }
   }
+  objects += terrain::seaRouteObjects(row);
+  objects +=
+      terrain::spawnAreaObjects(row, row.road && !row.base ? roadOf(row).markers : std::vector<std::array<float, 2>>{});
   return "{\"generator\": \"aerodrome-terrain from MISSIONS/locations.json\",\n \"objects\": [\n  " + objects +
          "\n]}\n";
 }
@@ -388,6 +399,8 @@ int run(int argc, char** argv) {
       label += std::to_string(row.id);
       if (!(base ? seenBases : seenLocations).insert(row.id).second) return fail(label + " comes twice");
       if (!checkWaters(row, why)) return failFor(label, why);
+      if (row.road && !base && roadOf(row).markers.size() < 2)
+        return failFor(label, row.bridge ? "no road line crosses the water once" : "no road line stays on dry land");
       if (!base && row.id < kPoolLocations) poolKinds.insert(static_cast<int>(row.kind));
       rows.push_back(row);
     }

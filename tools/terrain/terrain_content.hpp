@@ -34,6 +34,7 @@ struct Row {
   std::string materials = "EUROPE";            // the climate's material set of the ground
   int seed = 1;
   float relief = 0.5f, hills = 0.5f, forest = 0.3f, turn = 0, shift = 0;
+  std::optional<float> roadAngle;  // degrees from north of the road's line, when the table fixes it
   float errorPercent = 3;
 };
 
@@ -104,10 +105,21 @@ bool paintHeightmap(const Row& row, int size, Image& out, std::string& why);
 // the row's heightmap draws it; shared with the pad check.
 float landDistance(const Row& row, float x, float z);
 
-// The climate textures: "Ground", "Shore", "Water", "Rail" and "Road" of the material set
-// `set` (ENGLAND, EUROPE, PACIFIC, WINTER, AFRICA); every one tiles.
+// The climate textures: "Ground", "Shore" and "Water" of the material set `set` (ENGLAND,
+// EUROPE, PACIFIC, WINTER, AFRICA); every one tiles. The road and railway strips of the same sets
+// come from aerodrome-roads.
 inline constexpr std::array<const char*, 5> kClimateSets = {"ENGLAND", "EUROPE", "PACIFIC", "WINTER", "AFRICA"};
-inline constexpr std::array<const char*, 5> kSurfaces = {"Ground", "Shore", "Water", "Rail", "Road"};
+inline constexpr std::array<const char*, 3> kSurfaces = {"Ground", "Shore", "Water"};
 Image paintClimateTexture(int set, int surface, int size);
+
+// The sea routes of a row with ships or boats (tools/terrain/sea_routes.cpp): the template objects
+// (ids 200 to 299, under the root), each one after ",\n  "; empty for a row with neither. Throws
+// std::runtime_error with the reason when the water leaves no room for a route.
+std::string seaRouteObjects(const Row& row);
+
+// The spawn-area markers of a row (tools/terrain/spawn_areas.cpp): the template objects (ids 300
+// to 399, under the root), each one after ",\n  "; `roadMarkers` are the road's markers in world
+// (x, z), empty for a row without a road.
+std::string spawnAreaObjects(const Row& row, const std::vector<std::array<float, 2>>& roadMarkers);
 
 }  // namespace terrain

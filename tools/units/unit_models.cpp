@@ -90,7 +90,8 @@ std::vector<ModelSpec> models() {
                                      {{0.5f, 1.45f, -0.1f}, {0.9f, 0.7f, 1.2f}},
                                      {{0, 1.45f, -1.6f}, {1.8f, 0.7f, 1.2f}}})});
   m.push_back({"FuelTruck", {kCab, {{0, 1.75f, -0.8f}, {1.9f, 1.5f, 3.6f}}}, lorryChassis()});
-  // Rail vehicles: the locomotive leads, a wagon of the train's kind is placed 12 m behind it.
+  // Rail vehicles: each is one car of a train; the train's cars are chained behind its locomotive
+  // about 10 m apart (centre to centre), so every car stays under 10 m long.
   m.push_back({"Locomotive",
                {{{0, 2.1f, 1.0f}, {1.7f, 1.7f, 6.0f}}, {{0, 2.5f, -3.0f}, {2.8f, 2.6f, 2.2f}}},
                join({{{0, 1.0f, 0}, {2.6f, 0.4f, 9.4f}}, {{0, 3.4f, 3.2f}, {0.5f, 1.0f, 0.5f}}},

@@ -1,0 +1,16 @@
+// Planes/LiveryDecal: one decal picture stamped onto a livery texture.
+// queue: 3000
+// blend: alpha
+// zwrite: off
+// cull: off
+#version 330 core
+in vec3 eng_Position;
+in vec2 eng_Uv;
+uniform mat4 eng_Model;
+uniform mat4 eng_View;
+uniform mat4 eng_Projection;
+out vec2 vUv;
+void main() {
+  vUv = eng_Uv;
+  gl_Position = eng_Projection * eng_View * eng_Model * vec4(eng_Position, 1.0);
+}

@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "core/mui_data.hpp"
 #include "core/player.hpp"
 #include "core/player_plane.hpp"
 #include "core/sound_manager.hpp"
 #include "core/trl.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/math/mathf.hpp"
@@ -23,6 +25,7 @@
 #include "flight/hull_manager.hpp"
 #include "flight/missile.hpp"
 #include "flight/plane_loss.hpp"
+#include "screens/fade.hpp"
 #include "world/tree_collision.hpp"
 
 namespace {
@@ -47,6 +50,7 @@ bool finiteInput(float a, float b, const char* operation) {
 
 void PlaneBody::resetStatics() {
   missionOn = false;
+  testBones = false;
   flownPlane = eng::Ref<PlaneBody>();
   playEffect = nullptr;
 }
@@ -274,9 +278,13 @@ void PlaneBody::awake() {
     disc->setActive(false);
   }
   if (Cannon* gun = cannon.get()) gun->shootDelay = 0.15f;
+  audios = eng::Ref<eng::AudioSource>(getComponent<eng::AudioSource>());
 }
 
-void PlaneBody::start() { startTask(startupTask(), "startup"); }
+void PlaneBody::start() {
+  startTask(startupTask(), "startup");
+  startTask(AudioIdle(), "AudioIdle");
+}
 
 eng::Task PlaneBody::startupTask() {
   // A plane flies the way it was placed: a spawner turns the object, and the flight step
@@ -315,8 +323,12 @@ eng::Task PlaneBody::startupTask() {
 }
 
 void PlaneBody::update() {
-  if (!missionOn || object().isBeingDestroyed()) return;
+  if (object().isBeingDestroyed()) return;
+  if (testBones) TestBones();
+  if (!missionOn) return;
   const float dt = eng::Time::deltaTime();
+  const bool flown = flownPlane.get() == this;
+  if (flown && audioIdleStarted) AudioPitch(1);
 
   if (hull && hull->isPlayerTeam) {
     contactChecks(dt);
@@ -340,6 +352,7 @@ void PlaneBody::update() {
     if (r) r->transform().rotate(eng::Vec3{0, 0, dt * spin});
 
   if (!dead) {
+    if (flown) MoveFlaps();
     rotate(dt);
   } else if (fallDown(dt)) {
     return;
@@ -404,6 +417,90 @@ bool PlaneBody::fallDown(float dt) {
   if (turnSpeed >= 2) roll += 20.0f * dt * ts;
   transform().setLocalEulerAngles(eng::Vec3{pitch, heading, roll});
   return false;
+}
+
+// ---------------------------------------------------------------- presentation
+
+namespace {
+
+// Sets one local Euler angle of a part (0 x, 1 y, 2 z), keeping the other two.
+void setLocalAngle(const eng::Ref<eng::SceneObject>& part, int axis, float degrees) {
+  eng::SceneObject* o = part.get();
+  if (!o) return;
+  eng::Vec3 e = o->transform().localEulerAngles();
+  if (axis == 0) e.x = degrees;
+  if (axis == 1) e.y = degrees;
+  if (axis == 2) e.z = degrees;
+  o->transform().setLocalEulerAngles(e);
+}
+
+}  // namespace
+
+void PlaneBody::MoveFlaps() {
+  const float t = 3.0f * eng::Time::deltaTime();
+  const float x = joystick.x;
+  const float y = joystick.y;
+  for (const auto& rudder : steer) {
+    if (!rudder) continue;
+    shAngle = eng::lerp(shAngle, eng::clamp(66.0f * x, -43.0f, 43.0f), t);
+    setLocalAngle(rudder, 1, shAngle);
+  }
+  svAngle = eng::lerp(svAngle, eng::clamp(-65.0f * y, -45.0f, 45.0f), t);
+  for (const auto& elevator : steerV) setLocalAngle(elevator, 2, -svAngle);
+  const float a = eng::clamp(roll, -30.0f, 30.0f);
+  if (flapR) {
+    setLocalAngle(flapR, 2, a);
+    setLocalAngle(flapL, 2, -a);
+  }
+  if (steerR) {
+    setLocalAngle(steerR, 2, a);
+    setLocalAngle(steerL, 2, -a);
+  }
+}
+
+void PlaneBody::TestBones() {
+  const float a = 33.0f * std::sin(2.0f * static_cast<float>(eng::Time::time()));
+  for (const auto& rudder : steer) setLocalAngle(rudder, 1, a);
+  for (const auto& elevator : steerV) setLocalAngle(elevator, 2, a);
+  setLocalAngle(flapL, 2, std::fabs(a));
+  setLocalAngle(flapR, 2, std::fabs(a));
+  setLocalAngle(steerR, 2, a);
+  setLocalAngle(steerL, 2, -a);
+  const float dt = eng::Time::deltaTime();
+  for (auto& r : rotor)
+    if (r) r->transform().rotate(eng::Vec3{0, 0, 600.0f * dt});
+}
+
+void PlaneBody::AudioPitch(float mul) {
+  eng::AudioSource* source = audios.get();
+  if (!source || dead) return;
+  const float setting = MUI_data::GetFloat(eSlider::volumeBattle);
+  if (setting > 0.1f && eng::Time::timeScale() > 0.5f) {
+    const float ratio = maxSpeed > 0 ? speed / static_cast<float>(maxSpeed) : 1.0f;
+    source->pitch = eng::clamp(std::isfinite(ratio) ? ratio : 1.0f, 0.9f, 1.3f);
+    source->volume = setting * 0.45f * mul;
+    if (!source->isPlaying()) source->play();
+  } else if (source->isPlaying()) {
+    source->stop();
+  }
+}
+
+eng::Task PlaneBody::AudioIdle() {
+  if (eng::AudioSource* source = audios.get()) source->stop();
+  while (Fade::IsFadingIn()) co_await eng::NextFrame{};
+  if (!audios || !missionOn) co_return;
+  float m = 0;
+  while (m < 1.0f) {
+    AudioPitch(m);
+    co_await eng::NextFrame{};
+    m += eng::Time::deltaTime();
+  }
+  audioIdleStarted = true;
+  AudioPitch(1);
+  for (;;) {
+    co_await eng::Seconds{2};
+    AudioPitch(1);
+  }
 }
 
 void PlaneBody::show(eFX kind, eng::Vec3 at, eng::Vec3 velocity) const {
@@ -488,6 +585,7 @@ ENG_REFLECT(PlaneBody) {
   t.field("explHit", &PlaneBody::explHit);
   t.field("explGround", &PlaneBody::explGround);
   t.field("maxSpeed", &PlaneBody::maxSpeed);
+  t.field("shadow", &PlaneBody::shadow);
   t.message("SetPlayerPlane", &PlaneBody::SetPlayerPlane);
   t.message("AllUpgrades", &PlaneBody::AllUpgrades);
   t.message("SetKamikaze", &PlaneBody::SetKamikaze);

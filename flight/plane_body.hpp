@@ -30,8 +30,9 @@ class Texture2D;
 class PlayerPlane;
 class PlaneSmoke;
 namespace eng {
+class AudioSource;
 class Collider;
-}
+}  // namespace eng
 
 class PlaneBody : public eng::Component {
   ENG_COMPONENT(PlaneBody, eng::Component)
@@ -83,6 +84,14 @@ class PlaneBody : public eng::Component {
   std::array<eng::Ref<eng::SceneObject>, 2> steer, steerV;  // rudders, elevators
   eng::Ref<eng::SceneObject> steerL, steerR, flapL, flapR;  // ailerons, flaps
   std::array<eng::Ref<eng::SceneObject>, 4> rotor;          // propellers
+
+  // ---- presentation (shows or sounds the plane, never changes the flight) ----
+  std::shared_ptr<eng::Texture2D> shadow;  // top-view picture the flight and hangar shadows show
+  float shAngle = 0, svAngle = 0;          // current rudder and elevator angles
+  eng::Ref<eng::AudioSource> audios;       // the engine sound (found on the object when it wakes)
+  bool audioIdleStarted = false;           // the engine sound has faded in
+  // Debug switch: every plane swings its moving parts through their whole range.
+  static inline bool testBones = false;
 
   // ---- statics ----
   static constexpr float maxH = 1000;  // ceiling, m
@@ -176,6 +185,18 @@ class PlaneBody : public eng::Component {
   // Chase-camera distance, longer while boosting.
   [[nodiscard]] float GetZoome() const;
   [[nodiscard]] bool IsAlive() const { return !dead; }
+
+  // ---- presentation ----
+  // Control surfaces follow this frame's stick and bank: called every frame for the plane the
+  // player flies, before its stick is consumed. The rudder and elevator ease toward the stick;
+  // flaps and ailerons take the bank (clamped to 30 degrees) at once.
+  void MoveFlaps();
+  // Engine pitch and volume: pitch clamp(speed / maxSpeed, 0.9, 1.3), volume the battle-volume
+  // setting x 0.45 x mul. With that setting at 0.1 or less, or the game running at half speed or
+  // slower, the sound stops instead. Nothing without an audio source or for a dead plane.
+  void AudioPitch(float mul);
+  // Swings every moving part through its range (runs every frame while testBones is on).
+  void TestBones();
   // Crash: effect, the smoke detaches, then the plane object is removed. A kamikaze given a
   // collider detonates.
   void Bum(eng::Collider* collider);
@@ -189,6 +210,9 @@ class PlaneBody : public eng::Component {
 
  private:
   eng::Task startupTask();
+  // The engine-sound task, started on the plane's first frame: waits for the screen fade-in,
+  // fades the sound in over one second during a mission, then keeps it current every 2 s.
+  eng::Task AudioIdle();
   void contactChecks(float dt);
   void rotate(float dt);
   [[nodiscard]] bool fallDown(float dt);

@@ -1,12 +1,30 @@
 #include "missions/base_structures.hpp"
 
+#include "core/army_manager.hpp"
 #include "engine/core/log.hpp"
+#include "engine/math/quat.hpp"
+#include "engine/math/random.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/res/template.hpp"
+#include "engine/scene/message.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/transform.hpp"
 #include "engine/scene/world.hpp"
+#include "flight/hull.hpp"
+#include "missions/factory.hpp"
 #include "missions/mission.hpp"
+#include "missions/track.hpp"
 
 ENG_REFLECT(BaseStructures) {}
 
 ENG_REFLECT(BaseStructure) { t.field("buildingType", &BaseStructure::buildingType); }
+
+ENG_REFLECT(BaseVehicle) {
+  t.field("unitType", &BaseVehicle::unitType);
+  t.field("track", &BaseVehicle::track);
+  t.field("addFactory", &BaseVehicle::addFactory);
+  t.field("initialized", &BaseVehicle::initialized);
+}
 
 namespace {
 
@@ -65,4 +83,40 @@ void BaseStructure::start() {
     return;
   }
   BaseStructures::Add(buildingType, &object());
+}
+
+void BaseVehicle::onEnable() { startTask(SetUp(), "BaseVehicle"); }
+
+eng::Task BaseVehicle::SetUp() {
+  co_await eng::Frames{kWaitFrames};
+  // A placeholder switched off and on again keeps the unit it already has.
+  if (initialized) co_return;
+  initialized = true;
+  transform().setLocalScale({1, 1, 1});
+  eng::World* world = object().world();
+  if (const std::shared_ptr<eng::Template> tpl = world ? ArmyManager::Get(Player::nation, unitType) : nullptr) {
+    const eng::Vec3 pos = transform().position();
+    const eng::Quat rot = transform().rotation();
+    if (eng::SceneObject* unit = world->instantiate(*tpl, &pos, &rot)) {
+      // Balloons on their winches do not all face the same way.
+      if (unitType == eqType::baloon)
+        unit->transform().rotate(eng::Vec3::up(), static_cast<float>(eng::Random::global().rangeExclusive(-15, 16)),
+                                 eng::Space::World);
+      eng::sendMessage(*unit, "SetParty", static_cast<int>(eParty::friend_));
+      if (addFactory) {
+        eng::sendMessage(*unit, "SetObjective", true);
+        unit->addComponent<Factory>();
+      }
+      eng::sendMessage(*unit, "SetObjective", false);
+      eng::sendMessage(*unit, "DestroyRoadVechicle");
+      eng::sendMessage(*unit, "RestorePositionOnMission");
+      if (track) unit->addComponent<TrackVehicle>()->track = track;
+      if (!Mission::on) unit->transform().setParent(&transform());
+    }
+  }
+  if (Mission::on) {
+    eng::destroy(&object());
+  } else if (auto* r = object().getComponent<eng::Renderer>()) {
+    r->setEnabled(false);
+  }
 }

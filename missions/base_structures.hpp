@@ -5,6 +5,14 @@
 // after each raised structure). In a mission over the home base the registry is absent, and
 // each placeholder beyond the owned count of its kind removes itself at start, so exactly the
 // owned buildings stand and can be hit. Placeholders count in their start order.
+//
+// A BaseVehicle marks where a unit of the player's nation stands or drives on the base (a
+// truck on a loop, a parked plane, a gun). Four frames after it is enabled it fields the
+// nation's unit of its kind there, once: the unit hears "SetParty" (friend), for a counted
+// structure "SetObjective" (true) with a Factory added, "SetObjective" (false),
+// "DestroyRoadVechicle" and "RestorePositionOnMission"; on a loop it gets a TrackVehicle. In the
+// base the unit hangs under the placeholder, whose own mesh is hidden; in a mission the
+// placeholder is removed. A kind the nation has no unit for leaves the place empty.
 #pragma once
 
 #include <array>
@@ -12,8 +20,12 @@
 
 #include "core/b_array.hpp"
 #include "core/player.hpp"
+#include "engine/scene/ref.hpp"
 #include "engine/scene/reflect.hpp"
 #include "engine/tasks/task.hpp"
+#include "missions/eq_type.hpp"
+
+class Track;
 
 class BaseStructures : public eng::Component {
   ENG_COMPONENT(BaseStructures, eng::Component)
@@ -57,4 +69,21 @@ class BaseStructure : public eng::Component {
   void start() override;
 
   static void resetStatics() { counters.fill(0); }
+};
+
+class BaseVehicle : public eng::Component {
+  ENG_COMPONENT(BaseVehicle, eng::Component)
+ public:
+  static constexpr int kWaitFrames = 4;
+
+  // The kind of unit ("unitType" in the scene data, where "type" names the component).
+  eqType unitType = eqType::truck;
+  eng::Ref<Track> track;     // a loop to drive along (optional)
+  bool addFactory = false;   // the unit counts as an objective structure
+  bool initialized = false;  // the unit has been fielded (or found missing) once
+
+  void onEnable() override;
+
+ private:
+  eng::Task SetUp();
 };

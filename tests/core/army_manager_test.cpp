@@ -274,12 +274,12 @@ TEST(ArmyManager, TheShippedCatalogueFieldsEveryKindAndEveryUnitIsShootable) {
   e.resources().setProblemSink(&problems);
   EXPECT_TRUE(ArmyManager::CheckCatalogue(e.resources()).empty());
 
-  const eqType kinds[] = {eqType::fighter,    eqType::hBomber,    eqType::zBomber,     eqType::baloon,
-                          eqType::tank,       eqType::static_aa,  eqType::vehicle_aa,  eqType::truck,
-                          eqType::convoyAmmo, eqType::convoyFuel, eqType::convoyTanks, eqType::train,
-                          eqType::trainFuel,  eqType::trainAmmo,  eqType::trainTanks,  eqType::boat,
-                          eqType::cutter,     eqType::destroyer,  eqType::cruiser,     eqType::carrier,
-                          eqType::ship};
+  const eqType kinds[] = {eqType::fighter,    eqType::hBomber,         eqType::zBomber,     eqType::baloon,
+                          eqType::tank,       eqType::static_aa,       eqType::vehicle_aa,  eqType::truck,
+                          eqType::convoyAmmo, eqType::convoyFuel,      eqType::convoyTanks, eqType::train,
+                          eqType::trainFuel,  eqType::trainAmmo,       eqType::trainTanks,  eqType::boat,
+                          eqType::cutter,     eqType::destroyer,       eqType::cruiser,     eqType::carrier,
+                          eqType::ship,       eqType::fighter_Grounded};
   const eNation nations[] = {eNation::us, eNation::en, eNation::rus, eNation::ger, eNation::jap};
   for (eNation n : nations) {
     for (eqType k : kinds) EXPECT_TRUE(ArmyManager::Has(n, k)) << eng::enumName(n) << " " << eng::enumName(k);

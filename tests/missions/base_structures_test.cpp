@@ -4,11 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/army_manager.hpp"
+#include "engine/math/quat.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/res/resources.hpp"
+#include "engine/res/template.hpp"
+#include "engine/scene/transform.hpp"
 #include "engine/scene/world.hpp"
+#include "flight/hull.hpp"
+#include "missions/factory.hpp"
 #include "missions/mission.hpp"
+#include "missions/road_vehicle.hpp"
+#include "missions/track.hpp"
 #include "tests/core/career_fixture.hpp"
 
 namespace {
@@ -112,6 +125,197 @@ TEST_F(BaseStructuresTest, AKindHoldsAtMostThirtyTwoAndDamagedKindsAreIgnored) {
   EXPECT_EQ(BaseStructures::GetTotalBuildingsCount(static_cast<eBuilding>(9)), 0);
   EXPECT_FALSE(BaseStructure::CanDestroy(static_cast<eBuilding>(-1)));
   EXPECT_EQ(shown(odd), (std::vector<int>{1})) << "left as it is";
+}
+
+// ---- vehicle placeholders: the nation's own units parked or driving on the base ----
+
+class BaseVehicleTest : public BaseStructuresTest {
+ protected:
+  BaseVehicleTest() {
+    ArmyManager::resetStatics();
+    Factory::resetStatics();
+  }
+  ~BaseVehicleTest() override {
+    ArmyManager::resetStatics();
+    Factory::resetStatics();
+  }
+  // A placeholder as a template has it: a marker mesh, scaled up so it shows in the editor,
+  // with its fields set before it is enabled.
+  BaseVehicle* placeholder(eqType kind, eng::Vec3 at, bool addFactory = false) {
+    eng::SceneObject* o = e.world().createObject("placeholder");
+    o->setActive(false);
+    o->transform().setPosition(at);
+    o->transform().setLocalScale({4, 4, 4});
+    o->addComponent<eng::MeshRenderer>();
+    auto* v = o->addComponent<BaseVehicle>();
+    v->unitType = kind;
+    v->addFactory = addFactory;
+    return v;
+  }
+  // Every unit fielded so far: the hulls that are not the placeholders' own.
+  std::vector<Hull*> units() { return e.world().findComponents<Hull>(true); }
+};
+
+TEST_F(BaseVehicleTest, InTheBaseTheUnitHangsUnderThePlaceholderAndIsMadeOnce) {
+  eng::SceneObject* loop = e.world().createObject("loop");
+  auto* track = loop->addComponent<Track>();
+  for (eng::Vec3 p : {eng::Vec3{0, 0, 60}, eng::Vec3{60, 0, 60}, eng::Vec3{60, 0, 0}})
+    track->point.emplace_back(e.world().createObject("node"))->transform().setPosition(p);
+  BaseVehicle* v = placeholder(eqType::truck, {10, 0, 20});
+  v->track = track;
+  v->object().setActive(true);
+  e.stepFrames(3);
+  EXPECT_TRUE(units().empty()) << "it waits four frames";
+  e.step();
+  std::vector<Hull*> u = units();
+  ASSERT_EQ(u.size(), 1u);
+  eng::SceneObject& unit = u[0]->object();
+  EXPECT_EQ(unit.transform().parent(), &v->transform()) << "kept under its place outside a mission";
+  EXPECT_EQ(v->transform().localScale(), (eng::Vec3{1, 1, 1})) << "the unit is not blown up with the marker";
+  EXPECT_FALSE(v->object().getComponent<eng::MeshRenderer>()->enabled()) << "the marker is hidden";
+  EXPECT_TRUE(v->object().ownActive()) << "the placeholder itself stays";
+  EXPECT_EQ(u[0]->party, eParty::friend_);
+  EXPECT_FALSE(u[0]->isObjective);
+  EXPECT_EQ(unit.getComponent<RoadVehicle>(), nullptr) << "a truck of the base does not look for a road";
+  ASSERT_NE(unit.getComponent<TrackVehicle>(), nullptr);
+  EXPECT_EQ(unit.getComponent<TrackVehicle>()->track.get(), track);
+  EXPECT_EQ(unit.getComponent<Factory>(), nullptr);
+
+  // Switched off and on again (the base hides and shows its world), it does not field another.
+  v->object().setActive(false);
+  e.step();
+  v->object().setActive(true);
+  e.stepFrames(6);
+  EXPECT_EQ(units().size(), 1u);
+  EXPECT_TRUE(v->initialized);
+}
+
+TEST_F(BaseVehicleTest, InAMissionTheUnitStandsAloneAndACountedOneIsAFactory) {
+  Mission::on = true;
+  BaseVehicle* v = placeholder(eqType::static_aa, {-30, 0, 5}, true);
+  const eng::Ref<eng::SceneObject> ph = &v->object();
+  v->object().setActive(true);
+  e.stepFrames(4);
+  EXPECT_FALSE(ph) << "the placeholder is removed";
+  std::vector<Hull*> u = units();
+  ASSERT_EQ(u.size(), 1u);
+  EXPECT_EQ(u[0]->object().transform().parent(), nullptr);
+  EXPECT_NEAR((u[0]->object().transform().position() - eng::Vec3{-30, 0, 5}).length(), 0, 1e-4f);
+  ASSERT_NE(u[0]->object().getComponent<Factory>(), nullptr);
+  EXPECT_EQ(u[0]->party, eParty::friend_);
+  EXPECT_FALSE(u[0]->isObjective) << "\"SetObjective\" false comes last in every case";
+  e.stepFrames(4);
+  EXPECT_EQ(Factory::max, 1) << "it counts among the base's structures";
+  EXPECT_EQ(Factory::count, 1);
+}
+
+TEST_F(BaseVehicleTest, AKindTheNationLacksLeavesThePlaceEmpty) {
+  // The English catalogue has no long-range guns.
+  for (const bool mission : {false, true}) {
+    SCOPED_TRACE(mission ? "mission" : "base");
+    Mission::on = mission;
+    BaseVehicle* v = placeholder(eqType::longRangeArtillery, {});
+    const eng::Ref<eng::SceneObject> ph = &v->object();
+    v->object().setActive(true);
+    e.stepFrames(5);
+    EXPECT_TRUE(units().empty());
+    if (mission) {
+      EXPECT_FALSE(ph);
+    } else {
+      ASSERT_TRUE(ph);
+      EXPECT_FALSE(ph->getComponent<eng::MeshRenderer>()->enabled());
+      EXPECT_EQ(ph->transform().childCount(), 0);
+      eng::destroy(ph.get());
+      e.step();
+    }
+  }
+}
+
+TEST_F(BaseVehicleTest, BalloonsFaceWithinFifteenDegreesOfTheirPlace) {
+  std::vector<BaseVehicle*> places;
+  for (int i = 0; i < 12; ++i) {
+    places.push_back(placeholder(eqType::baloon, {static_cast<float>(100 * i), 0, 0}));
+    places.back()->transform().setRotation(eng::Quat::angleAxis(40, eng::Vec3::up()));
+    places.back()->object().setActive(true);
+  }
+  e.stepFrames(5);
+  std::set<int> turns;
+  for (BaseVehicle* p : places) {
+    ASSERT_EQ(p->transform().childCount(), 1);
+    const float local = p->transform().child(0)->localEulerAngles().y;
+    const float turn = local > 180 ? local - 360 : local;
+    EXPECT_GE(turn, -15.001f);
+    EXPECT_LE(turn, 15.001f);
+    EXPECT_NEAR(turn, std::round(turn), 1e-3f) << "whole degrees";
+    turns.insert(static_cast<int>(std::lround(turn)));
+  }
+  EXPECT_GT(turns.size(), 1u) << "not all the same way";
+}
+
+// ---- the home bases as the content builds them ----
+
+TEST_F(BaseVehicleTest, EveryHomeBaseHasItsBuildingPlacesAndVehiclePlaces) {
+  for (int nation = 0; nation < static_cast<int>(eNation::num); ++nation) {
+    const std::string path = "MISSIONS/BASE_LOCATION_" + std::to_string(nation);
+    SCOPED_TRACE(path);
+    const auto t = eng::Resources::current().load<eng::Template>(path);
+    ASSERT_TRUE(t);
+    const eng::SceneObject* root = t->roots().front();
+    std::array<int, BaseStructures::kKinds> places{};
+    for (const BaseStructure* s : root->getComponentsInChildren<BaseStructure>(true)) {
+      const int kind = static_cast<int>(s->buildingType);
+      ASSERT_GE(kind, 0);
+      ASSERT_LT(kind, BaseStructures::kKinds);
+      ++places[static_cast<std::size_t>(kind)];
+      EXPECT_NE(s->object().getComponent<Hull>(), nullptr) << s->name() << " cannot be hit";
+    }
+    EXPECT_EQ(places, (std::array<int, BaseStructures::kKinds>{4, 3, 3, 3, 3, 3}));
+    int onTrack = 0, counted = 0, parked = 0;
+    for (const BaseVehicle* v : root->getComponentsInChildren<BaseVehicle>(true)) {
+      onTrack += v->track ? 1 : 0;
+      counted += v->addFactory ? 1 : 0;
+      parked += v->unitType == eqType::fighter_Grounded ? 1 : 0;
+      // Every kind a base asks for is in every nation's catalogue, so no place stays empty.
+      EXPECT_TRUE(ArmyManager::Has(static_cast<eNation>(nation), v->unitType)) << v->name();
+    }
+    EXPECT_EQ(onTrack, 2);
+    EXPECT_EQ(counted, 1);
+    EXPECT_EQ(parked, 3);
+  }
+}
+
+TEST_F(BaseVehicleTest, AMissionOverTheEnglishBaseKeepsTwoOfFourHangarsAndFieldsItsUnits) {
+  Mission::on = true;
+  const auto t = eng::Resources::current().load<eng::Template>("MISSIONS/BASE_LOCATION_1");
+  ASSERT_TRUE(t);
+  e.world().instantiate(*t);
+  e.stepFrames(6);
+  const std::string group = "BASE_LOCATION_1(Clone)/BaseStructures/";
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(e.world().find(group + "Base_hangar_" + std::to_string(i)) != nullptr, i < 2) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(e.world().find(group + "Base_aa_" + std::to_string(i)), nullptr) << i;
+  EXPECT_TRUE(e.world().findComponents<BaseVehicle>(true).empty()) << "the vehicle places are gone";
+  int trucks = 0, parked = 0, factories = 0;
+  const Track* loop =
+      e.world().find(group + "BaseTrack") ? e.world().find(group + "BaseTrack")->getComponent<Track>() : nullptr;
+  ASSERT_NE(loop, nullptr);
+  for (Hull* h : e.world().findComponents<Hull>(true)) {
+    const std::string& name = h->object().name();
+    if (name == "truck_1(Clone)") {
+      ++trucks;
+      ASSERT_NE(h->object().getComponent<TrackVehicle>(), nullptr);
+      EXPECT_EQ(h->object().getComponent<TrackVehicle>()->track.get(), loop);
+    }
+    parked += name == "fighter_Grounded_1(Clone)" ? 1 : 0;
+    factories += h->object().getComponent<Factory>() ? 1 : 0;
+    if (name.ends_with("(Clone)")) {
+      EXPECT_EQ(h->party, eParty::friend_) << name;
+      EXPECT_EQ(h->object().transform().parent(), nullptr) << name << " stands on its own in a mission";
+    }
+  }
+  EXPECT_EQ(trucks, 2);
+  EXPECT_EQ(parked, 3);
+  EXPECT_EQ(factories, 1);
 }
 
 }  // namespace

@@ -13,10 +13,15 @@
 //
 // The output is deterministic: same program, same bytes.
 //
+// Beside the detailed tree every model holds "lowRes", the coarse model far planes show: the
+// body, wings and tail as one mesh in the body colour, so it costs a single draw.
+//
 // With --pictures the tool draws each model's side view instead: the same parts, seen from the
 // right with the nose to the right, rasterised on the CPU into a small RGBA PNG with a
 // transparent ground, <out>/PLANE_PICTURES/<id>.png (the hangar's plane grid shows them), and
-// <out>/PLANE_PICTURES/GENERATED.txt last.
+// <out>/PLANE_PICTURES/GENERATED.txt last; and the top view as a soft dark silhouette, the
+// picture the plane's ground shadow shows, <out>/PLANE_SHADOWS/<id>.png (nose at the bottom),
+// with <out>/PLANE_SHADOWS/GENERATED.txt last.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
@@ -511,6 +516,19 @@ std::vector<std::uint8_t> buildGlb(const std::vector<Node>& nodes) {
   return tools::glbContainer(std::move(json), bin);
 }
 
+// The coarse model: the body, the wings and the tail of the detailed tree in one node, placed
+// where they stand in the plane (every part's parent, mainBone, sits at the origin).
+Node lowResNode(const std::vector<Node>& nodes) {
+  Node low{"lowRes", {0, 0, 0}, {}, 0, {}};
+  for (const Node& n : nodes) {
+    if (n.name != "fuselage" && n.name != "wings" && n.name != "tail") continue;
+    if (n.name == "fuselage") low.material = n.material;
+    for (const Box& b : n.boxes)
+      low.boxes.push_back({{n.pos.x + b.centre.x, n.pos.y + b.centre.y, n.pos.z + b.centre.z}, b.size});
+  }
+  return low;
+}
+
 // ---- side-view pictures ----
 
 constexpr int kPictureW = 256;
@@ -596,7 +614,72 @@ std::vector<std::uint8_t> drawSideView(const std::vector<Node>& nodes) {
   return rgba;
 }
 
+// ---- top-view shadows ----
+
+constexpr int kShadowSize = 128;
+constexpr float kShadowAlpha = 0.55f;  // how dark the ground gets under the plane
+
+// The plane seen from above as a black silhouette, its opacity kShadowAlpha, the nose at the
+// bottom row; both axes on one scale so the picture keeps the plane's proportions in a square.
+std::vector<std::uint8_t> drawTopView(const std::vector<Node>& nodes) {
+  struct Rect {
+    float x0, x1, z0, z1;
+  };
+  std::vector<Rect> rects;
+  float lo = 0, hi = 0;
+  for (const Node& n : nodes) {
+    if (n.name == "rack" || n.name.rfind("rotorFast", 0) == 0 || n.name == "wheels") continue;
+    for (const Box& b : n.boxes) {
+      const float x = n.pos.x + b.centre.x, z = n.pos.z + b.centre.z;
+      rects.push_back({x - b.size.x / 2, x + b.size.x / 2, z - b.size.z / 2, z + b.size.z / 2});
+      lo = std::min({lo, x - b.size.x / 2, z - b.size.z / 2});
+      hi = std::max({hi, x + b.size.x / 2, z + b.size.z / 2});
+    }
+  }
+  const float half = std::max(std::max(-lo, hi), 0.01f) * 1.05f;  // centred on the plane's origin
+  constexpr int n = kPictureSamples * kPictureSamples;
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kShadowSize * kShadowSize * 4), 0);
+  for (int py = 0; py < kShadowSize; ++py)
+    for (int px = 0; px < kShadowSize; ++px) {
+      int covered = 0;
+      for (int s = 0; s < n; ++s) {
+        const float sx = static_cast<float>(px) + (static_cast<float>(s % kPictureSamples) + 0.5f) / kPictureSamples;
+        const float sy = static_cast<float>(py) +
+                         (static_cast<float>(static_cast<int>(s / kPictureSamples)) + 0.5f) / kPictureSamples;
+        const float x = (sx / kShadowSize * 2 - 1) * half;
+        // The nose at the bottom row: the shadow quad is turned by the heading + 180 degrees.
+        const float z = (sy / kShadowSize * 2 - 1) * half;
+        for (const Rect& r : rects)
+          if (x >= r.x0 && x <= r.x1 && z >= r.z0 && z <= r.z1) {
+            ++covered;
+            break;
+          }
+      }
+      const float a = kShadowAlpha * static_cast<float>(covered) / n;
+      rgba[(static_cast<std::size_t>(py) * kShadowSize + static_cast<std::size_t>(px)) * 4 + 3] =
+          static_cast<std::uint8_t>(std::lround(a * 255.0f));
+    }
+  return rgba;
+}
+
+int writeShadows(const std::filesystem::path& out) {
+  const std::filesystem::path dir = out / "PLANE_SHADOWS";
+  std::filesystem::create_directories(dir);
+  for (const PlaneSpec& p : kPlanes) {
+    const std::vector<std::uint8_t> rgba = drawTopView(layout(p));
+    const std::string file = (dir / (std::string(p.id) + ".png")).string();
+    if (!stbi_write_png(file.c_str(), kShadowSize, kShadowSize, 4, rgba.data(), kShadowSize * 4)) {
+      std::fprintf(stderr, "cannot write %s\n", file.c_str());
+      return 1;
+    }
+  }
+  std::ofstream stamp(dir / "GENERATED.txt");
+  stamp << "Plane shadows drawn by tools/planes/plane_models.cpp --pictures; do not edit.\n";
+  return stamp ? 0 : 1;
+}
+
 int writePictures(const std::filesystem::path& out) {
+  if (const int failed = writeShadows(out)) return failed;
   const std::filesystem::path dir = out / "PLANE_PICTURES";
   std::filesystem::create_directories(dir);
   for (const PlaneSpec& p : kPlanes) {
@@ -623,7 +706,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = std::filesystem::path(argv[1]) / "Models" / "Planes";
   std::filesystem::create_directories(dir);
   for (const PlaneSpec& p : kPlanes) {
-    const std::vector<std::uint8_t> glb = buildGlb(layout(p));
+    std::vector<Node> nodes = layout(p);
+    nodes.push_back(lowResNode(nodes));
+    const std::vector<std::uint8_t> glb = buildGlb(nodes);
     std::ofstream f(dir / (std::string(p.id) + ".glb"), std::ios::binary);
     f.write(reinterpret_cast<const char*>(glb.data()), static_cast<std::streamsize>(glb.size()));
     if (!f) {

@@ -8,7 +8,8 @@
 // recipes with a seeded noise generator: every build writes the same bytes. Files are named
 // after the kind's member name and a number ("airplane_explosion_1.wav"); the sound manager's
 // template lists them. A "GENERATED.txt" stamp is written last, for the build to depend on.
-// The town siren ("town_siren_1.wav") is a looped wail of its own. Mono, 16-bit, 22050 Hz; each
+// The town siren ("town_siren_1.wav") is a looped wail of its own, and so is the dive bombers'
+// wind siren ("dive_siren_1.wav"). Mono, 16-bit, 22050 Hz; each
 // file carries a LIST/INFO "ISFT" chunk naming this tool.
 #include <algorithm>
 #include <cmath>
@@ -280,6 +281,49 @@ std::vector<std::int16_t> renderSiren() {
   return pcm;
 }
 
+// ---- the dive siren ----
+// A dive bomber's siren is a small propeller-driven horn: one steady, slightly rough howl whose
+// pitch the game raises with the dive. The clip is a fundamental of 520 Hz with a strong second
+// harmonic and a faint third, a slow 7 Hz flutter of the air stream, and a little wind noise.
+// It plays in a loop, so the tone is trimmed to a whole number of cycles (of the tone and of the
+// flutter) and the noise is cross-faded across the joint.
+constexpr const char* kDiveSirenFile = "dive_siren_1";
+
+std::vector<std::int16_t> renderDiveSiren() {
+  constexpr double kSeconds = 2, kTone = 520, kFlutter = 7;
+  const auto frames = static_cast<std::size_t>(kSeconds * kRate);
+  const double tone = std::round(kTone * kSeconds) / kSeconds;
+  const double flutter = std::round(kFlutter * kSeconds) / kSeconds;
+  // The noise runs a quarter second past the end, and that tail fades out over the start: played
+  // in a loop, the end then runs on into what the noise would have done next.
+  const auto fade = static_cast<std::size_t>(0.25 * kRate);
+  Noise noise(0xD1F5u);
+  std::vector<double> wind(frames + fade);
+  for (double& w : wind) w = noise.next();
+  Biquad band(Biquad::Kind::BandPass, 1.2);
+  band.tune(2 * tone);
+  for (double& w : wind) w = band.process(w);
+  const auto freq = [&](double t) { return tone * (1 + 0.004 * std::sin(2 * kPi * flutter * t)); };
+  double cycles = 0;
+  for (std::size_t i = 0; i < frames; ++i) cycles += freq(static_cast<double>(i) / kRate) / kRate;
+  const double trim = std::round(cycles) / cycles;
+  std::vector<std::int16_t> pcm(frames);
+  double ph = 0;
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    double n = wind[i];
+    if (i < fade) {
+      const double k = static_cast<double>(i) / static_cast<double>(fade);
+      n = k * wind[i] + (1 - k) * wind[frames + i];
+    }
+    const double amp = 0.9 + 0.1 * std::sin(2 * kPi * flutter * t);
+    const double v = amp * (std::sin(ph) + 0.6 * std::sin(2 * ph) + 0.15 * std::sin(3 * ph)) + 0.25 * n;
+    pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(v / 2.0, -1.0, 1.0) * 26000.0));
+    ph += 2 * kPi * freq(t) * trim / kRate;
+  }
+  return pcm;
+}
+
 // ---- WAV writing ----
 
 std::string wavBytes(const std::vector<std::int16_t>& pcm) {
@@ -312,6 +356,8 @@ int main(int argc, char** argv) {
   }
   if (!writeFile(folder / (std::string(kSirenFile) + ".wav"), wavBytes(renderSiren()))) return 1;
   listing += std::string(kSirenFile) + ".wav\n";
+  if (!writeFile(folder / (std::string(kDiveSirenFile) + ".wav"), wavBytes(renderDiveSiren()))) return 1;
+  listing += std::string(kDiveSirenFile) + ".wav\n";
   if (!writeFile(folder / "GENERATED.txt", "Written by aerodrome-battle-sounds (tools/sounds):\n" + listing)) return 1;
   return 0;
 }

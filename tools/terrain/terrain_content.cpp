@@ -353,6 +353,7 @@ std::string locationTemplate(const terrain::Row& row, const std::string& name, c
     }
   }
   objects += terrain::seaRouteObjects(row);
+  objects += terrain::baseStructureObjects(row);
   objects +=
       terrain::spawnAreaObjects(row, row.road && !row.base ? roadOf(row).markers : std::vector<std::array<float, 2>>{});
   return "{\"generator\": \"aerodrome-terrain from MISSIONS/locations.json\",\n \"objects\": [\n  " + objects +

@@ -122,4 +122,9 @@ std::string seaRouteObjects(const Row& row);
 // (x, z), empty for a row without a road.
 std::string spawnAreaObjects(const Row& row, const std::vector<std::array<float, 2>>& roadMarkers);
 
+// The buildings, vehicles and windsock of a home base (tools/terrain/base_structures.cpp): the
+// template objects (ids 400 to 499, under the root), each one after ",\n  "; empty for a
+// mission location.
+std::string baseStructureObjects(const Row& row);
+
 }  // namespace terrain

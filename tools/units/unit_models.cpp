@@ -182,6 +182,41 @@ std::vector<ModelSpec> models() {
         {{0, -10.0f, -54.0f}, {0.6f, 8.0f, 12.0f}},
         {{-11.0f, 0, -54.0f}, {8.0f, 0.6f, 12.0f}},
         {{11.0f, 0, -54.0f}, {8.0f, 0.6f, 12.0f}}}});
+  // The home base's buildings, standing on the airfield with their doors toward +z, and its
+  // windsock. The sock is a chain of bones: the mast carries the first sleeve segment at its
+  // top, and every segment the next one 1.5 m behind it, each with its origin at its front
+  // ring, so a template that nests them can swing the sleeve bone by bone in the wind.
+  m.push_back({"BaseHangar",
+               {{{0, 3.5f, 0}, {24.0f, 7.0f, 20.0f}},
+                {{0, 7.6f, 0}, {20.0f, 1.2f, 20.4f}},
+                {{0, 8.7f, 0}, {13.0f, 1.0f, 20.6f}},
+                {{0, 9.5f, 0}, {6.0f, 0.6f, 20.8f}}},
+               {{{0, 3.0f, 10.1f}, {18.0f, 6.0f, 0.3f}}, {{0, 0.1f, 13.0f}, {18.0f, 0.2f, 6.0f}}}});
+  m.push_back({"BaseWorkshop",
+               {{{0, 2.5f, 0}, {14.0f, 5.0f, 10.0f}}, {{0, 5.3f, 0}, {12.0f, 0.6f, 10.4f}}},
+               {{{-3.0f, 1.6f, 5.1f}, {3.2f, 3.2f, 0.2f}},
+                {{3.0f, 3.2f, 5.1f}, {5.0f, 1.0f, 0.2f}},
+                {{5.0f, 7.5f, -3.0f}, {0.8f, 4.0f, 0.8f}}}});
+  m.push_back({"BaseBarracks",
+               {{{0, 1.8f, 0}, {24.0f, 3.6f, 7.0f}}, {{0, 3.9f, 0}, {24.4f, 0.6f, 5.0f}}},
+               {{{0, 1.1f, 3.55f}, {1.4f, 2.2f, 0.2f}},
+                {{-7.0f, 2.2f, 3.55f}, {6.0f, 0.8f, 0.2f}},
+                {{7.0f, 2.2f, 3.55f}, {6.0f, 0.8f, 0.2f}}}});
+  m.push_back(
+      {"BaseFuelTank",
+       {{{0, 3.5f, 0}, {6.0f, 5.0f, 4.2f}}, {{0, 3.5f, 0}, {4.2f, 5.0f, 6.0f}}, {{0, 3.5f, 0}, {5.2f, 5.4f, 5.2f}}},
+       {{{0, 0.5f, 0}, {7.0f, 1.0f, 7.0f}},
+        {{3.2f, 3.2f, 0}, {0.2f, 5.4f, 0.6f}},
+        {{0, 0.9f, 4.2f}, {0.4f, 0.4f, 3.0f}}}});
+  m.push_back({"BaseAAGun",
+               join({{{0, 0.5f, 2.4f}, {5.4f, 1.0f, 0.8f}},
+                     {{0, 0.5f, -2.4f}, {5.4f, 1.0f, 0.8f}},
+                     {{2.4f, 0.5f, 0}, {0.8f, 1.0f, 4.0f}},
+                     {{-2.4f, 0.5f, 0}, {0.8f, 1.0f, 4.0f}}},
+                    {{{0, 0.9f, 0}, {1.4f, 0.6f, 1.2f}}}),
+               join({{{0, 1.5f, 0}, {0.5f, 0.8f, 0.5f}}}, raisedBarrel({0, 1.9f, 0.3f}, 6, 0.4f, 0.2f))});
+  m.push_back({"WindsockMast", {{{0, 0.15f, 0}, {1.2f, 0.3f, 1.2f}}}, {{{0, 4.0f, 0}, {0.15f, 8.0f, 0.15f}}}});
+  m.push_back({"WindsockSegment", {{{0, 0, -0.75f}, {0.8f, 0.8f, 1.5f}}}, {{{0, 0, -0.02f}, {0.86f, 0.86f, 0.04f}}}});
   return m;
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/mui_data.hpp"
+#include "core/platform.hpp"
 #include "core/save_wrapper.hpp"
 #include "core/text_rules.hpp"
 #include "core/trl.hpp"
@@ -333,7 +334,7 @@ void GameConfig::OnApplyNewLanguageChange() {
   if (HaveLanguageData(code)) {
     eng::log::info("GameConfig: switching to the offered language {}", code);
     Trl::SetDownloadedLanguage(code, true);
-  } else {
+  } else if (!DownloadLanguageFromServer(code, newLanguageInfoVersion, true, true)) {
     eng::log::warn("GameConfig: the offered language {} (version {}) has no table here; the language stays {}", code,
                    newLanguageInfoVersion, Trl::GetCurrentLanguageCode());
   }
@@ -351,6 +352,7 @@ void GameConfig::resetStatics() {
   isInitialized = false;
   isDownloadAttemptFinished = false;
   isDownloadConnectionSucceeded = false;
+  configDownloadStarted = false;
   resourcesConfigValues.reset();
   configValues.reset();
   newLanguageInfoCode.clear();
@@ -366,4 +368,5 @@ void GameConfig::awake() {
     return;
   }
   Initialize();
+  if (!Platform::nintendoSwitch()) DownloadConfigFromServer();
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "engine/scene/reflect.hpp"
+#include "engine/tasks/task.hpp"
 
 // One line of a configuration: key and value as written (trimmed).
 struct ConfigEntry {
@@ -92,13 +94,49 @@ class GameConfig : public eng::Component {
   static inline bool isInitialized = false;                         // the copies have been read
   static inline bool isDownloadAttemptFinished = false;             // the download task has ended
   static inline bool isDownloadConnectionSucceeded = false;         // the download reached the server
+  static inline bool configDownloadStarted = false;                 // the one download of the process began
   static inline std::optional<ConfigValues> resourcesConfigValues;  // the built-in copy
   static inline std::optional<ConfigValues> configValues;           // the active copy
   static inline std::string newLanguageInfoCode, newLanguageInfoVersion, newLanguageInfoMessage,
       applyNewLanguageInfoCode;  // the pending language offer
 
   // ---- scene object fields: configuration directory per build family (downloads) ----
-  std::string serverUrl, serverUrl_iOS, serverUrl_OSX, serverUrl_WindowsStore, serverUrl_Steam, serverUrl_Facebook;
+  // Paths after the configuration host; GetServerUrl puts the host in front.
+  std::string serverUrl = "/KZ3/Android";
+  std::string serverUrl_iOS = "/KZ3/iOS";
+  std::string serverUrl_OSX = "/KZ3/OSX";
+  std::string serverUrl_WindowsStore = "/KZ3/WindowsStore";
+  std::string serverUrl_Steam = "/KZ3/Steam";
+  std::string serverUrl_Facebook = "/KZ3/Facebook";
+
+  // ---- downloads ----
+  static constexpr std::string_view gameID = "KZ3";  // the only "GameID" a download may carry
+  // Replies over these sizes fail like a network error and nothing of them is stored.
+  static constexpr std::size_t maxConfigBytes = 256u * 1024;
+  static constexpr std::size_t maxLanguageTableBytes = 2u * 1024 * 1024;
+  // The host of the configuration directory ("https://host[:port]"): the environment variable
+  // AERODROME_CONFIG_HOST when it is set (also when set empty), else the build setting of that
+  // name. Empty: nothing is downloaded.
+  [[nodiscard]] static std::string ConfigHost();
+  // The configuration directory of this build: the host followed by the build family's path;
+  // "" when no host is set.
+  [[nodiscard]] std::string GetServerUrl() const;
+  // Starts the configuration download task (once per process; on creation of the object).
+  void DownloadConfigFromServer();
+  // Downloads the table of `lan` when the active configuration names a higher version than the
+  // one in use.
+  void CheckDownloadNewerLanguage(const std::string& lan, bool setLanguageAfterDownload, bool setLanguageInPrefs);
+  // The player chose a language in the menu: fetch a newer table of it, used and kept as the choice.
+  void CheckUpdateChangedLanguage(const std::string& lan) { CheckDownloadNewerLanguage(lan, true, true); }
+  // Starts a language download task; false when none could start (no host set).
+  bool DownloadLanguageFromServer(const std::string& locCode, const std::string& locVer, bool setLanguageAfterDownload,
+                                  bool setLanguageInPrefs);
+  // Takes the text of a downloaded configuration (a reply without error): ignored unless its
+  // "GameID" is exactly "KZ3" (a missing id silently, another one with an error line); a higher
+  // "ConfigVersion" is cached in the encrypting store and becomes active at once; a higher
+  // "ApplicationVersion" than the built-in copy's is announced. True when the active values
+  // were replaced.
+  static bool TakeDownloadedConfig(std::string_view text);
 
   // ---- queries (each reads the copies first when that has not happened yet) ----
   // The active configuration has an entry with this key (case ignored).
@@ -151,9 +189,9 @@ class GameConfig : public eng::Component {
   // question. Without a pending offer it only returns the last question (empty when none).
   [[nodiscard]] static std::string GetNewLanguageInfoMessage();
   // The player accepted the shown offer: a language whose table is held becomes the current
-  // language and the stored choice. A language without a table is logged and the language stays
-  // (tables are not fetched from the server). The shown offer is dropped either way; nothing
-  // happens when none was shown.
+  // language and the stored choice at once; one without a table is downloaded first and then used
+  // and kept as the choice (when no download can start it is logged and the language stays). The
+  // shown offer is dropped either way; nothing happens when none was shown.
   void OnApplyNewLanguageChange();
 
   // ---- reading ----
@@ -165,6 +203,20 @@ class GameConfig : public eng::Component {
   static void resetStatics();
 
   // ---- as a component ----
-  // Sets up the encrypting store, removes a duplicate, keeps itself across loads, initialises.
+  // Sets up the encrypting store, removes a duplicate, keeps itself across loads, initialises
+  // and (except on the Switch build) starts the configuration download.
   void awake() override;
+
+ private:
+  eng::Task configDownloadTask();
+  eng::Task languageDownloadTask(std::string code, std::string version, bool setLanguageAfterDownload,
+                                 bool setLanguageInPrefs);
+  // The device language offer after the configuration download; false when it started a
+  // download that replaces the check for a newer table of the current language.
+  bool CheckSystemLanguageOffer();
+
+ public:
+  // The version of `lan`'s table to download: the active configuration's version of it when that
+  // is higher than the version in use; none otherwise. Logs the comparison.
+  [[nodiscard]] static std::optional<std::string> LanguageVersionToDownload(const std::string& lan);
 };

@@ -8,6 +8,7 @@
 // run with exit code 2 after one line saying what was wrong.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -20,22 +21,29 @@
 #include <string_view>
 
 #include "core/app_info.hpp"
+#include "core/dev_console.hpp"
 #include "core/platform.hpp"
 #include "core/player.hpp"
 #include "core/player_report.hpp"
 #include "core/print_save.hpp"
 #include "core/save_wrapper.hpp"
+#include "core/testing_helper.hpp"
 #include "engine/app/engine.hpp"
 #include "engine/app/scene_dump.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/scripted_input.hpp"
 #include "engine/math/random.hpp"
+#include "engine/platform/screen.hpp"
 #include "engine/render/graphics.hpp"
 #include "engine/render/render_backend.hpp"
+#include "engine/res/resources.hpp"
+#include "engine/res/template.hpp"
+#include "engine/scene/world.hpp"
 #include "missions/custom_campaign_cli.hpp"
 #include "missions/mission_record_file.hpp"
 #include "missions/print_mission.hpp"
+#include "ui/mui_scaling.hpp"
 
 namespace {
 
@@ -92,6 +100,11 @@ static int runGame(int argc, char** argv) {
   app.add_option("--width", width, "Window width in pixels")->check(CLI::PositiveNumber);
   app.add_option("--height", height, "Window height in pixels")->check(CLI::PositiveNumber);
   app.add_option("--script", script, "Play scripted input from this file");
+  bool devTools = false;
+  app.add_flag("--dev-tools", devTools,
+               "A development run: the testers' tools, their keys (F5 to F9) and the script's \"dev\" lines");
+  bool devConsole = false;
+  app.add_flag("--dev-console", devConsole, "Show every log line in an on-screen console");
   std::string dumpTree;
   app.add_option("--dump-tree", dumpTree,
                  "When the run ends, write every scene object to this file (one line each: path, active, world "
@@ -229,8 +242,21 @@ static int runGame(int argc, char** argv) {
   config.windowHeight = height;
 
   if (seed) config.seed = *seed;
+  // The offscreen drawing surface keeps the size it was made with, and a development run may
+  // switch to any test resolution: the surface is made as large as the largest one, and the
+  // window then takes the asked-for size.
+  const bool growSurface = offscreen && devTools;
+  if (growSurface)
+    for (const TestResolutionConfig& r : MUI_setup_Scaler::testResolutions) {
+      config.windowWidth = std::max(config.windowWidth, r.width);
+      config.windowHeight = std::max(config.windowHeight, r.height);
+    }
 
+  // With --dev-console every log line from here on reaches the console (the capture echoes to stderr).
+  std::optional<eng::LogCapture> devLog;
+  if (devConsole) devLog.emplace(true);
   eng::Engine engine(config);
+  if (growSurface) eng::Screen::setResolution(width, height, false);
   // The engine takes a seed of 0 for "from the clock"; an asked-for 0 is a seed like any other.
   if (seed) {
     eng::Random::global().seed(*seed);
@@ -242,7 +268,21 @@ static int runGame(int argc, char** argv) {
     eng::log::error("No OpenGL renderer could be started");
     return EXIT_FAILURE;
   }
-  if (!script.empty() && !eng::input::loadScript(script)) return EXIT_FAILURE;
+  // The script's "dev" lines are the game's own commands; the input reader gets the rest.
+  DevScript devScript;
+  if (!script.empty()) {
+    std::error_code ec;
+    std::ifstream in(script, std::ios::binary);
+    if (!in || !std::filesystem::is_regular_file(script, ec)) {
+      eng::log::error("Cannot read the input script \"{}\"", script);
+      return EXIT_FAILURE;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    devScript = TestingHelper::SplitDevScript(text, script, devTools);
+    for (const std::string& p : devScript.problems) eng::log::error("{}", p);
+    if (!devScript.problems.empty() || !eng::input::scripted().loadScriptText(devScript.rest, script))
+      return EXIT_FAILURE;
+  }
   // Pictures of the script's screenshot lines left from an earlier run must not pass for this
   // run's; a headless run takes none and leaves them be.
   if (!headless)
@@ -277,6 +317,41 @@ static int runGame(int argc, char** argv) {
     }
   }
   if (!engine.start()) return EXIT_FAILURE;
+  if (devTools) {
+    TestingHelper::developmentRun = true;
+    engine.world().createObject("TestingHelper")->addComponent<TestingHelper>();
+    eng::log::info(
+        "Developer tools on: F5 kills all enemies, F6 the objectives, F7 hides the interface, F8 takes a "
+        "screenshot, F9 screenshots at every test resolution");
+  }
+  if (!devScript.commands.empty()) {
+    // Run in the frame's task phase, as a script's input is seen in its frame; a frame already
+    // past runs at the next one.
+    engine.world().hooks().taskPhase.push_back([&devScript, next = std::size_t{0}]() mutable {
+      while (next < devScript.commands.size() && devScript.commands[next].frame <= eng::Time::frameCount())
+        TestingHelper::RunDevCommand(devScript.commands[next++]);
+    });
+  }
+  if (devConsole) {
+    if (auto tpl = eng::Resources::current().load<eng::Template>("DEV/DevConsole")) {
+      if (eng::SceneObject* o = engine.world().instantiate(*tpl))
+        if (auto* console = o->getComponent<DevConsole>()) console->outputToDebugLog = false;
+    }
+    if (!DevConsole::IsLogging()) {
+      eng::log::error("--dev-console: the template \"DEV/DevConsole\" gives no console");
+      return EXIT_FAILURE;
+    }
+    // Each frame hands over the lines logged since the last; the capture still writes them to stderr.
+    engine.world().hooks().taskPhase.push_back([&devLog] {
+      if (devLog->lines().empty()) return;
+      const std::vector<eng::LogLine> lines = devLog->lines();
+      devLog->clear();
+      for (const eng::LogLine& l : lines)
+        DevConsole::Log(l.level == eng::LogLevel::Error     ? "error: " + l.text
+                        : l.level == eng::LogLevel::Warning ? "warning: " + l.text
+                                                            : l.text);
+    });
+  }
   if (prefsCheck) SaveWrapper::RunCheck();
   if (careerCheck) Player::CareerRunCheck();
   const auto ran = engine.run(frames);

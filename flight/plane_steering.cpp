@@ -11,6 +11,7 @@
 #include "core/player.hpp"
 #include "core/player_plane.hpp"
 #include "core/premium.hpp"
+#include "core/testing_helper.hpp"
 #include "core/trl.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
@@ -36,6 +37,7 @@
 #include "missions/mission.hpp"
 #include "missions/radio.hpp"
 #include "screens/fade.hpp"
+#include "screens/hidden_ui_window.hpp"
 #include "screens/message.hpp"
 #include "ui/controller_input.hpp"
 #include "ui/mui_input.hpp"
@@ -53,10 +55,10 @@ void setShown(eng::SceneObject* o, bool show) {
 // The pitch that levels the nose at rate k (larger k, gentler).
 float levelling(const PlaneBody& p, float k) { return p.pitch / -k; }
 
-// No developer tools object and no hidden-interface window exist in this build; both answer as
-// absent until the developer tools arrive.
-bool developerToolsHideInterface() { return false; }
-bool hiddenUIWindowVisible() { return false; }
+// The developer tools' hidden interface and the player's hide-interface overlay; both answer as
+// absent when the scene has neither.
+bool developerToolsHideInterface() { return TestingHelper::IsUIHidden(); }
+bool hiddenUIWindowVisible() { return HiddenUIWindow::IsVisible(); }
 
 void setText(eng::SceneObject* o, const std::string& text) {
   if (!o) return;

@@ -21,6 +21,7 @@
 #include "flight/hull.hpp"
 #include "flight/plane_body.hpp"
 #include "flight/plane_steering.hpp"
+#include "screens/hidden_ui_window.hpp"
 #include "ui/controller_input.hpp"
 
 namespace {
@@ -71,8 +72,7 @@ void setButtonMaterial(eng::SceneObject* button, const std::shared_ptr<eng::Mate
 // is no pointer to keep.
 bool canConfineCursor() { return (Platform::winStandalone() || Platform::linuxStandalone()) && !Platform::editor(); }
 
-// No hidden-interface window exists in this build; it answers as closed until it arrives.
-bool hiddenUIWindowVisible() { return false; }
+bool hiddenUIWindowVisible() { return HiddenUIWindow::IsVisible(); }
 
 }  // namespace
 

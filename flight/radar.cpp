@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/mui_data.hpp"
+#include "core/testing_helper.hpp"
 #include "engine/core/log.hpp"
 #include "engine/math/quat.hpp"
 #include "engine/render/material.hpp"
@@ -157,7 +158,8 @@ void RadarSymbol::lateUpdate() {
   if (!view) return;
 
   const bool friendly = h->party == eParty::friend_;
-  if (friendly && !h->isObjective && !MUI_data::Get(eCheck::friendsOnRadar)) {
+  if (TestingHelper::AreObjectsIconsHidden() ||
+      (friendly && !h->isObjective && !MUI_data::Get(eCheck::friendsOnRadar))) {
     showRenderer(false);
     return;
   }

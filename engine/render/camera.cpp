@@ -166,4 +166,8 @@ Vec3 Camera::screenToWorldPoint(const Vec3& s) const {
 
 void Camera::render() { RenderPipeline::renderCamera(*this); }
 
+bool Camera::renderToCubemap(Cubemap& cubemap, int faceMask) {
+  return RenderPipeline::renderCameraToCubemap(*this, cubemap, faceMask);
+}
+
 }  // namespace eng

@@ -72,6 +72,13 @@ class Camera : public Component {
 
   // Draws this camera now into its target (also when disabled), outside the frame order.
   void render();
+  // Draws this camera now from its position into the faces of `faceMask` (bit n for face n,
+  // see CubeFace) of a cubemap: one square 90 degree view per face at the cubemap's edge, read
+  // back into the faces in memory (so code can paint over them) and applied. Texel (i, j) of
+  // face f shows the world along cubeTexelDirection(f, i, j, size). The camera's own rotation,
+  // projection, rectangle and target are left as they were. False (logged) when a face could
+  // not be read back.
+  bool renderToCubemap(Cubemap& cubemap, int faceMask = kAllCubeFaces);
 
   // The first enabled camera on an active object tagged "MainCamera", or nullptr.
   [[nodiscard]] static Camera* main();

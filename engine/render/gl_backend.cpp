@@ -131,6 +131,7 @@ struct GlRenderBackend::Impl {
   std::unordered_map<std::uint64_t, GpuTarget> targets;
   std::unordered_set<std::uint64_t> warnedMeshes;
   GLuint white = 0;
+  GLuint blackCube = 0;            // what an unset samplerCube reads
   std::shared_ptr<Mesh> unitQuad;  // -0.5..0.5, for blits and texture draws
   int screenWidth = 0, screenHeight = 0;
   RenderTexture* immediate = nullptr;
@@ -313,6 +314,8 @@ struct GlRenderBackend::Impl {
       }
       return t.color;
     }
+    // A cube texture given to a plain sampler reads as no texture.
+    if (tex->isCubemap()) return white;
     const auto& t2 = static_cast<const Texture2D&>(*tex);
     GpuTexture& g = textures[t2.id()];
     const bool fresh = !g.id;
@@ -336,6 +339,36 @@ struct GlRenderBackend::Impl {
       setFilter(GL_TEXTURE_2D, t2.filter, t2.wrap, g.mipmaps);
       g.filter = t2.filter;
       g.wrap = t2.wrap;
+    }
+    return g.id;
+  }
+
+  // The GL cube texture to sample for a texture: its upload for a Cubemap, black for anything
+  // else (or none). Face f goes to the GL face f: both number +X, -X, +Y, -Y, +Z, -Z, and a face's
+  // row 0 is the first row given, which is what makes a lookup along cubeTexelDirection(f, i, j)
+  // land on texel (i, j).
+  GLuint cubeFor(const Texture* tex) {
+    if (!tex || !tex->isCubemap()) return blackCube;
+    const auto& c = static_cast<const Cubemap&>(*tex);
+    GpuTexture& g = textures[c.id()];
+    const bool fresh = !g.id;
+    if (fresh) glGenTextures(1, &g.id);
+    if (fresh || g.version != c.version() || g.filter != c.filter) {
+      glBindTexture(GL_TEXTURE_CUBE_MAP, g.id);
+      if (fresh || g.version != c.version()) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        const bool rgb = c.format() == TextureFormat::RGB24;
+        for (int f = 0; f < kCubeFaceCount; ++f)
+          glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(f), 0, rgb ? GL_RGB8 : GL_RGBA8, c.size(),
+                       c.size(), 0, rgb ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, c.faceData(f).data());
+        if (c.mipmaps()) glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+        g.version = c.version();
+        g.mipmaps = c.mipmaps();
+      }
+      setFilter(GL_TEXTURE_CUBE_MAP, c.filter, WrapMode::Clamp, g.mipmaps);
+      glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+      g.filter = c.filter;
+      g.wrap = WrapMode::Clamp;
     }
     return g.id;
   }
@@ -459,6 +492,19 @@ struct GlRenderBackend::Impl {
           ++unit;
           break;
         }
+        case GL_SAMPLER_CUBE: {
+          const Texture* tex = nullptr;
+          const auto* ts = m ? &m->textures() : nullptr;
+          if (auto it = ts ? ts->find(u.name) : decltype(ts->end()){}; ts && it != ts->end())
+            tex = it->second.texture.get();
+          if (!tex)
+            if (auto g = Shader::getGlobalTexture(u.name)) tex = g.get();
+          glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+          glBindTexture(GL_TEXTURE_CUBE_MAP, cubeFor(tex));
+          glUniform1i(u.location, unit);
+          ++unit;
+          break;
+        }
         default: break;
       }
     }
@@ -529,6 +575,14 @@ GlRenderBackend::GlRenderBackend(Window* window) : impl_(std::make_unique<Impl>(
   const std::uint8_t white[4] = {255, 255, 255, 255};
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   setFilter(GL_TEXTURE_2D, FilterMode::Point, WrapMode::Repeat, false);
+  glGenTextures(1, &impl_->blackCube);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, impl_->blackCube);
+  const std::uint8_t black[4] = {0, 0, 0, 255};
+  for (GLenum f = 0; f < kCubeFaceCount; ++f)
+    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
+  setFilter(GL_TEXTURE_CUBE_MAP, FilterMode::Point, WrapMode::Clamp, false);
+  // Lookups near a cube edge blend across into the neighbouring face instead of stopping at it.
+  glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
   impl_->unitQuad = Mesh::quad();
   // Our front faces run clockwise on screen (the world is left-handed and the projection
   // keeps its orientation).
@@ -557,6 +611,7 @@ GlRenderBackend::~GlRenderBackend() {
     if (t.depth) glDeleteRenderbuffers(1, &t.depth);
   }
   glDeleteTextures(1, &d.white);
+  glDeleteTextures(1, &d.blackCube);
 }
 
 void GlRenderBackend::beginFrame(int screenWidth, int screenHeight) {

@@ -171,7 +171,7 @@ void Shader::parseUniforms(const std::string& src) {
     const bool colourName = lower(pname).find("color") != std::string::npos;
     if (type == "float" || type == "int")
       p.type = ShaderParamType::Float;
-    else if (type == "sampler2D")
+    else if (type == "sampler2D" || type == "samplerCube")
       p.type = ShaderParamType::Texture;
     else if (type == "mat4")
       p.type = ShaderParamType::Matrix;

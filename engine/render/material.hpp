@@ -5,6 +5,8 @@
 // file gives the render queue, blending and depth writes (see content/shaders/). Shaders are
 // looked up once per name and shared. Global parameters (Shader::setGlobal...) reach every
 // shader that declares a uniform of that name and that the drawn material does not set.
+// Texture parameters are sampler2D (a Texture2D or RenderTexture; unset reads white) or
+// samplerCube (a Cubemap; unset reads black).
 //
 // A Material is a shader plus its parameter values. Renderers share materials; a renderer's
 // material() makes a private copy on first use so changes stay on that renderer.

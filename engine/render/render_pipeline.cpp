@@ -11,6 +11,7 @@
 #include "engine/render/light.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/texture.hpp"
+#include "engine/scene/transform.hpp"
 
 namespace eng {
 namespace {
@@ -167,6 +168,70 @@ void RenderPipeline::renderCamera(Camera& camera) {
   p->prepareRenderers();
   p->drawCamera(camera);
   p->backend_->setRenderTarget(p->immediateTarget);
+}
+
+bool RenderPipeline::renderCameraToCubemap(Camera& camera, Cubemap& cubemap, int faceMask) {
+  RenderPipeline* p = instance();
+  if (!p) {
+    log::error("Camera \"{}\": no renderer is installed", camera.name());
+    return false;
+  }
+  const int size = cubemap.size();
+  if (!p->cubeFaceTarget_ || p->cubeFaceTarget_->width() != size) {
+    p->cubeFaceTarget_ = std::make_shared<RenderTexture>(size, size, true);
+    p->cubeFaceTarget_->name = "cube face";
+  }
+  // Each face is a square 90 degree view along its axis. The camera's right runs along rising
+  // i and its up along falling j, so picture pixel (i, size - 1 - j) (rows from the bottom) is
+  // texel (i, j) and shows the direction cubeTexelDirection gives for it.
+  struct FaceView {
+    Vec3 forward, up;
+  };
+  static constexpr FaceView kViews[kCubeFaceCount] = {
+      {{1, 0, 0}, {0, 1, 0}},  {{-1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, -1}},
+      {{0, -1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}},
+  };
+  Transform& t = camera.transform();
+  const Quat rotation = t.rotation();
+  const bool orthographic = camera.orthographic;
+  const float fieldOfView = camera.fieldOfView;
+  const Rect rect = camera.rect;
+  std::shared_ptr<RenderTexture> target = std::move(camera.targetTexture);
+  camera.orthographic = false;
+  camera.fieldOfView = 90.0f;
+  camera.rect = {0, 0, 1, 1};
+  camera.targetTexture = p->cubeFaceTarget_;
+  p->prepareRenderers();
+  bool ok = true;
+  Texture2D picture(size, size);
+  const auto bpp = static_cast<std::size_t>(bytesPerPixel(cubemap.format()));
+  for (int f = 0; f < kCubeFaceCount; ++f) {
+    if ((faceMask & (1 << f)) == 0) continue;
+    t.setRotation(Quat::lookRotation(kViews[f].forward, kViews[f].up));
+    p->drawCamera(camera);
+    if (!p->backend_->readPixels(p->cubeFaceTarget_.get(), picture) || picture.width() != size ||
+        picture.height() != size) {
+      ok = false;
+      continue;
+    }
+    const std::span<std::uint8_t> face = cubemap.faceData(f);
+    const std::span<const std::uint8_t> rows = picture.data();
+    const auto n = static_cast<std::size_t>(size);
+    for (std::size_t j = 0; j < n; ++j) {
+      const std::size_t from = (n - 1 - j) * n * 4;
+      for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t c = 0; c < bpp; ++c) face[(j * n + i) * bpp + c] = rows[from + i * 4 + c];
+    }
+  }
+  t.setRotation(rotation);
+  camera.orthographic = orthographic;
+  camera.fieldOfView = fieldOfView;
+  camera.rect = rect;
+  camera.targetTexture = std::move(target);
+  p->backend_->setRenderTarget(p->immediateTarget);
+  cubemap.apply();
+  if (!ok) log::error("Camera \"{}\": the cubemap faces could not be read back", camera.name());
+  return ok;
 }
 
 void RenderPipeline::writeScreenshot() {

@@ -12,6 +12,7 @@
 namespace eng {
 
 class Camera;
+class Cubemap;
 class Engine;
 class Window;
 
@@ -30,6 +31,8 @@ class RenderPipeline {
   void renderCameras();
   // One camera now, enabled or not. Logs an error when no pipeline is installed.
   static void renderCamera(Camera& camera);
+  // One camera into the faces of a cubemap (see Camera::renderToCubemap).
+  static bool renderCameraToCubemap(Camera& camera, Cubemap& cubemap, int faceMask);
 
   // Fills `pass` and `items` with what a camera draws this frame (culling and sorting).
   void buildPass(const Camera& camera, CameraPass& pass, std::vector<DrawItem>& items);
@@ -51,6 +54,8 @@ class RenderPipeline {
   // Scratch of buildPass, kept for its storage: the draws in the order found, and their order.
   std::vector<DrawItem> unsorted_;
   std::vector<std::uint32_t> order_;
+  // The picture a cube face is drawn into before it is read back, kept for the next render.
+  std::shared_ptr<RenderTexture> cubeFaceTarget_;
   std::int64_t frameCount_ = 0;
   std::int64_t preparedFrame_ = -1;
 };

@@ -288,4 +288,92 @@ void RenderTexture::resize(int w, int h) {
   touch();
 }
 
+Vec3 cubeTexelDirection(int face, int i, int j, int size) {
+  const float n = static_cast<float>(std::max(1, size));
+  const float u = (static_cast<float>(i) + 0.5f) / n - 0.5f;
+  const float v = (static_cast<float>(j) + 0.5f) / n - 0.5f;
+  switch (face) {
+    case 0: return {0.5f, -v, -u};
+    case 1: return {-0.5f, -v, u};
+    case 2: return {u, 0.5f, v};
+    case 3: return {u, -0.5f, -v};
+    case 4: return {u, -v, 0.5f};
+    case 5: return {-u, -v, -0.5f};
+    default: return {};
+  }
+}
+
+Cubemap::Cubemap(int size, TextureFormat format, bool mipmaps)
+    : Texture(size, size), format_(format == TextureFormat::R8 ? TextureFormat::RGBA32 : format), mipmaps_(mipmaps) {
+  wrap = WrapMode::Clamp;
+  data_.assign(faceBytes() * kCubeFaceCount, 0);
+}
+
+std::size_t Cubemap::faceBytes() const {
+  return static_cast<std::size_t>(width_) * static_cast<std::size_t>(width_) *
+         static_cast<std::size_t>(bytesPerPixel(format_));
+}
+
+std::span<const std::uint8_t> Cubemap::faceData(int face) const {
+  if (face < 0 || face >= kCubeFaceCount) return {};
+  return std::span<const std::uint8_t>(data_).subspan(static_cast<std::size_t>(face) * faceBytes(), faceBytes());
+}
+
+std::span<std::uint8_t> Cubemap::faceData(int face) {
+  if (face < 0 || face >= kCubeFaceCount) return {};
+  return std::span<std::uint8_t>(data_).subspan(static_cast<std::size_t>(face) * faceBytes(), faceBytes());
+}
+
+Color Cubemap::getPixel(int face, int x, int y) const {
+  if (face < 0 || face >= kCubeFaceCount) return {0, 0, 0, 0};
+  x = std::clamp(x, 0, width_ - 1);
+  y = std::clamp(y, 0, width_ - 1);
+  const auto bpp = static_cast<std::size_t>(bytesPerPixel(format_));
+  const std::uint8_t* p = &faceData(
+      face)[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * bpp];
+  return Color(Color32{p[0], p[1], p[2], bpp == 4 ? p[3] : std::uint8_t{255}});
+}
+
+void Cubemap::setPixel(int face, int x, int y, const Color& c) {
+  if (face < 0 || face >= kCubeFaceCount || x < 0 || y < 0 || x >= width_ || y >= width_) return;
+  const auto bpp = static_cast<std::size_t>(bytesPerPixel(format_));
+  std::uint8_t* p = &faceData(
+      face)[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * bpp];
+  const Color32 c32(c);
+  p[0] = c32.r;
+  p[1] = c32.g;
+  p[2] = c32.b;
+  if (bpp == 4) p[3] = c32.a;
+}
+
+Color Cubemap::sampleNearest(const Vec3& d) const {
+  const float ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
+  // Inverts cubeTexelDirection: scale the direction onto its face, then read u and v off it.
+  int face = 4;
+  float u = 0, v = 0;
+  if (ax >= ay && ax >= az && ax > 0.0f) {
+    const float s = 0.5f / ax;
+    face = d.x > 0.0f ? 0 : 1;
+    u = (d.x > 0.0f ? -d.z : d.z) * s;
+    v = -d.y * s;
+  } else if (ay >= az && ay > 0.0f) {
+    const float s = 0.5f / ay;
+    face = d.y > 0.0f ? 2 : 3;
+    u = d.x * s;
+    v = (d.y > 0.0f ? d.z : -d.z) * s;
+  } else if (az > 0.0f) {
+    const float s = 0.5f / az;
+    face = d.z > 0.0f ? 4 : 5;
+    u = (d.z > 0.0f ? d.x : -d.x) * s;
+    v = -d.y * s;
+  }
+  const float n = static_cast<float>(width_);
+  // Non-finite directions land on a clamped texel rather than on an undefined conversion.
+  const auto index = [n, this](float t) {
+    const float p = std::floor((t + 0.5f) * n);
+    return std::isfinite(p) ? std::clamp(truncToInt(std::clamp(p, 0.0f, n - 1.0f)), 0, width_ - 1) : 0;
+  };
+  return getPixel(face, index(u), index(v));
+}
+
 }  // namespace eng

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/math/color.hpp"
+#include "engine/math/vec.hpp"
 
 namespace eng {
 
@@ -42,6 +43,7 @@ class Texture {
   // Process-unique, never reused; the backend keys its GPU objects by it.
   [[nodiscard]] std::uint64_t id() const { return id_; }
   [[nodiscard]] virtual bool isRenderTexture() const { return false; }
+  [[nodiscard]] virtual bool isCubemap() const { return false; }
 
  protected:
   Texture(int w, int h);
@@ -107,6 +109,54 @@ class RenderTexture final : public Texture {
 
  private:
   bool depth_;
+};
+
+// Cube faces and their bits in a face mask (bit n for face n; kAllCubeFaces for all six).
+enum class CubeFace { PositiveX = 0, NegativeX = 1, PositiveY = 2, NegativeY = 3, PositiveZ = 4, NegativeZ = 5 };
+inline constexpr int kCubeFaceCount = 6;
+inline constexpr int kAllCubeFaces = 63;
+
+// The world direction through the centre of texel (i, j) of a face of edge `size` (not unit
+// length; the face lies at distance 0.5 from the centre). With u = (i + 0.5) / size - 0.5 and
+// v = (j + 0.5) / size - 0.5: +X (0.5, -v, -u), -X (-0.5, -v, u), +Y (u, 0.5, v), -Y (u, -0.5, -v),
+// +Z (u, -v, 0.5), -Z (-u, -v, -0.5). This is both where a cube render puts what it sees and
+// what a shader's samplerCube lookup along that direction returns. A face outside 0..5 gives zero.
+[[nodiscard]] Vec3 cubeTexelDirection(int face, int i, int j, int size);
+
+// Six square faces kept in memory, like a Texture2D per face; apply() marks them for upload
+// and shaders read them as samplerCube. Row j = 0 of a face is its first row (the one whose
+// direction has the largest -v above). Camera::renderToCubemap fills the faces from a camera.
+// Cube textures are always sampled with clamped, seamless edges; `wrap` is ignored.
+class Cubemap final : public Texture {
+ public:
+  // Edges below 1 become 1; R8 becomes RGBA32 (cube faces carry colour). Faces start black
+  // (alpha 0 for RGBA32).
+  explicit Cubemap(int size, TextureFormat format = TextureFormat::RGB24, bool mipmaps = false);
+  [[nodiscard]] int size() const { return width_; }
+  [[nodiscard]] TextureFormat format() const { return format_; }
+  [[nodiscard]] bool mipmaps() const { return mipmaps_; }
+  [[nodiscard]] bool isCubemap() const override { return true; }
+
+  // Coordinates are clamped to the face; a face outside 0..5 reads clear black and ignores writes.
+  // RGB24 reads alpha 1.
+  [[nodiscard]] Color getPixel(int face, int x, int y) const;
+  void setPixel(int face, int x, int y, const Color& c);
+  [[nodiscard]] Color getPixel(CubeFace face, int x, int y) const { return getPixel(static_cast<int>(face), x, y); }
+  void setPixel(CubeFace face, int x, int y, const Color& c) { setPixel(static_cast<int>(face), x, y, c); }
+  // The texel a lookup along `direction` lands on (nearest, no filtering): the face of the
+  // largest component, ties going to x, then y. The zero vector reads +Z's middle.
+  [[nodiscard]] Color sampleNearest(const Vec3& direction) const;
+  // Raw rows of one face from row 0, bytesPerPixel(format()) bytes per pixel; empty for a bad face.
+  [[nodiscard]] std::span<const std::uint8_t> faceData(int face) const;
+  [[nodiscard]] std::span<std::uint8_t> faceData(int face);
+  // Marks the faces for upload at the next draw that uses the cubemap.
+  void apply() { touch(); }
+
+ private:
+  [[nodiscard]] std::size_t faceBytes() const;
+  TextureFormat format_;
+  bool mipmaps_;
+  std::vector<std::uint8_t> data_;  // six faces one after the other
 };
 
 }  // namespace eng

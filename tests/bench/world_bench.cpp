@@ -21,6 +21,7 @@
 #include "core/testing_helper.hpp"
 #include "engine/app/engine.hpp"
 #include "engine/app/test_engine.hpp"
+#include "engine/math/random.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/graphics.hpp"
 #include "engine/render/render_backend.hpp"
@@ -336,3 +337,209 @@ const char* const kBaseNames[] = {"base_us", "base_en", "base_rus", "base_ger", 
 }();
 
 }  // namespace
+
+// ---- PAINT ----
+#include "core/achievements.hpp"
+#include "engine/scene/message.hpp"
+#include "missions/tutorial.hpp"
+#include "screens/base_menu.hpp"
+#include "screens/message_box.hpp"
+#include "screens/paint_controls.hpp"
+#include "screens/player_planes.hpp"
+
+namespace {
+
+// One applied choice of the hangar's paint window on the base scene (advanced en career): the
+// click on a palette colour writes the plane's own record, repaints the hangar model (a new
+// 512 x 512 livery texture through the null backend) and saves the career. The draws of one
+// frame of the hangar with the window open and a row of twenty choices shown are `draw_calls`.
+void BM_PaintClick(benchmark::State& state) {
+  eng::TestEngine e(eng::TestEngineOptions{.contentRoots = eng::defaultContentRoots()});
+  const auto reset = [] {
+    PlayerPlanes::resetStatics();
+    Player::resetStatics();
+    BaseMenu::resetStatics();
+    MessageBox::resetStatics();
+    PaintDecalList::resetStatics();
+    ColorTypePick::resetStatics();
+    ColorsList::resetStatics();
+  };
+  reset();
+  Player::SetAdvancedMode(true);
+  Player::SetNation(eNation::en);
+  Tutorial::SetStep(eTutorial::endTutorialBase);
+  Achievements::aClosed.fill(1);  // no claim prompt closes the hangar
+  if (!e.loadSceneNow("base")) {
+    state.SkipWithError("the base did not load");
+    return;
+  }
+  e.stepFrames(60);
+  eng::SceneObject* tab = e.world().find("TabHangar");
+  if (!tab) {
+    state.SkipWithError("no hangar tab");
+    return;
+  }
+  eng::sendMessage(*tab, "Click");
+  e.stepFrames(120);
+  eng::SceneObject* paint = e.world().find("PaintButton");
+  if (!PlayerPlanes::currentPlane || !paint || !paint->activeInHierarchy()) {
+    state.SkipWithError("the hangar is not shown with a plane and its paint button");
+    return;
+  }
+  eng::sendMessage(*paint, "Click");
+  e.stepFrames(2);
+  eng::SceneObject* slot = e.world().find("Slot_0");
+  PaintDecalList* list = PaintDecalList::instance.get();
+  if (!slot || !list) {
+    state.SkipWithError("the paint window did not open");
+    return;
+  }
+  eng::sendMessage(*slot, "Click");
+  e.stepFrames(1);
+  if (list->buttons.empty()) {
+    state.SkipWithError("no palette choices");
+    return;
+  }
+  const auto* nb = dynamic_cast<const eng::NullRenderBackend*>(&eng::Graphics::backend());
+  const double draws = nb ? static_cast<double>(nb->records().size()) : 0;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    eng::SceneObject* b = list->buttons[i++ % list->buttons.size()].get();
+    if (b) eng::sendMessage(*b, "Click");
+  }
+  if (!PlayerPlanes::playerPlane || !PlayerPlanes::playerPlane->colorSetup)
+    state.SkipWithError("the clicks painted nothing");
+  state.counters["draw_calls"] = draws;
+  state.counters["choices"] = static_cast<double>(list->buttons.size());
+  reset();
+  Tutorial::resetStatics();
+  Achievements::resetStatics();
+}
+BENCHMARK(BM_PaintClick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+// ---- end PAINT ----
+
+// ---- TERR ----
+// The older terrain builders on the fixture heightmap: each location template of
+// tests/fixtures/terrain_old placed at the origin and the frame in which its terrain component
+// starts (the whole build: refinement, colouring, collider). Arg: 1 the regular grid, 2 the
+// adaptive builder, 3 the longest-edge builder. Counters: the draws and triangles of that frame
+// seen from the fixture scene's camera (9.8 km south, 2.6 km up, looking north).
+namespace {
+
+const std::filesystem::path kOldTerrainDir =
+    std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "terrain_old";
+
+void BM_OlderTerrain(benchmark::State& state) {
+  static const char* const kPaths[] = {"OldTerrain/GridLocation", "OldTerrain/AdaptiveLocation",
+                                       "OldTerrain/LongestEdgeLocation"};
+  const auto kind = static_cast<std::size_t>(state.range(0));
+  std::vector<std::filesystem::path> roots{kOldTerrainDir};
+  for (const auto& r : eng::defaultContentRoots()) roots.push_back(r);
+  eng::TestEngine e(eng::TestEngineOptions{.contentRoots = roots});
+  resetWorldStatics();
+  MissionGenerator::hType = eTerrainH::mountains;
+  if (kind < 1 || kind > 3 || !e.resources().exists<eng::Template>(kPaths[kind - 1])) {
+    state.SkipWithError("no such fixture template");
+    return;
+  }
+  const auto tpl = e.resources().load<eng::Template>(kPaths[kind - 1]);
+  eng::SceneObject* cam = e.world().createObject("FixtureCamera");
+  cam->transform().setPosition({0, 2600, -9800});
+  cam->transform().setEulerAngles({17, 0, 0});
+  auto* camera = cam->addComponent<eng::Camera>();
+  camera->fieldOfView = 55;
+  camera->nearClip = 5;
+  camera->farClip = 20000;
+  e.step();
+  double worst = 0, draws = 0, triangles = 0;
+  for (auto _ : state) {
+    const eng::Vec3 origin{};
+    state.PauseTiming();
+    // The same channel scales every time: the same ground is built in every iteration.
+    eng::Random::global().seed(31);
+    eng::SceneObject* location = e.world().instantiate(*tpl, &origin);
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    e.step();
+    worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    state.PauseTiming();
+    const auto* nb = dynamic_cast<const eng::NullRenderBackend*>(&eng::Graphics::backend());
+    draws = nb ? static_cast<double>(nb->records().size()) : 0;
+    triangles = 0;
+    for (const eng::Renderer* r : eng::RendererRegistry::all())
+      if (r->isVisible())
+        if (const eng::Mesh* m = r->drawMesh()) triangles += static_cast<double>(m->triangleCount());
+    eng::destroy(location);
+    e.step();
+    state.ResumeTiming();
+  }
+  state.counters["draw_calls"] = draws;
+  state.counters["triangles"] = triangles;
+  state.counters["worst_frame_ms"] = worst;
+}
+BENCHMARK(BM_OlderTerrain)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->ArgNames({"generator"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+}  // namespace
+// ---- end TERR ----
+
+// ---- CUBE ----
+#include "world/render_cubemap.hpp"
+
+namespace {
+
+// The frame in which the environment cubemap is taken, on OpenGL offscreen: the cubemap check
+// fixture (six sky boxes and the mirror sphere), RenderCM (six 16 x 16 face renders read back,
+// blurred and uploaded as "_SkyCube") and the frame's own drawing at 1280 x 720, finished on the
+// GPU. The scene is warmed past its own render first, so every iteration is one re-render.
+void BM_Cubemap_Render(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  RenderCubemap::resetStatics();
+  eng::EngineConfig config;
+  config.contentRoots.push_back(std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "cubemap");
+  for (auto& c : eng::defaultContentRoots()) config.contentRoots.push_back(c);
+  config.firstScene = "cubemap_check";
+  config.fixedDelta = 1.0f / 30.0f;
+  config.headless = false;
+  config.fakePlatform = true;
+  config.windowWidth = 1280;
+  config.windowHeight = 720;
+  auto engine = std::make_unique<eng::Engine>(config);
+  if (eng::Graphics::backend().isNull()) {
+    state.SkipWithError("no OpenGL context offscreen");
+    return;
+  }
+  if (!engine->start()) {
+    state.SkipWithError("the cubemap fixture does not load");
+    return;
+  }
+  engine->run(8);
+  eng::SceneObject* o = engine->world().find("RenderCubemap");
+  auto* rc = o ? o->getComponent<RenderCubemap>() : nullptr;
+  if (!rc || !RenderCubemap::cubemap) {
+    state.SkipWithError("the fixture's cubemap was not rendered");
+    return;
+  }
+  auto& gl = static_cast<eng::GlRenderBackend&>(eng::Graphics::backend());
+  gl.finish();
+  for (auto _ : state) {
+    rc->RenderCM();
+    engine->runFrame();
+    gl.finish();
+  }
+  state.counters["faces"] = eng::kCubeFaceCount;
+  state.counters["edge"] = RenderCubemap::cubemap->size();
+  engine.reset();
+  RenderCubemap::resetStatics();
+}
+BENCHMARK(BM_Cubemap_Render)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+}  // namespace
+// ---- end CUBE ----

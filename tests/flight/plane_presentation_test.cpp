@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/time.hpp"
+#include "engine/input/scripted_input.hpp"
 #include "engine/math/mathf.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/render/material.hpp"
@@ -492,6 +494,36 @@ TEST_F(PlanePresentationTest, SpeedMeterShowsTheFlownPlane) {
   p.ResetGetH();
   e.step();
   EXPECT_EQ(text->text(), "180 km/h\n120 m");
+}
+
+TEST_F(PlanePresentationTest, SensorReadoutShowsTheDeviceAccelerationOneAxisALine) {
+  eng::SceneObject* o = e.world().createObject("sensor");
+  auto* text = o->addComponent<eng::TextMesh>();
+  o->addComponent<DisplayAcceleration>();
+  const auto shown = [&] {
+    std::vector<float> values;
+    std::istringstream lines(text->text());
+    std::string line;
+    while (std::getline(lines, line)) values.push_back(std::stof(line));
+    return values;
+  };
+  const auto expectShows = [&](eng::Vec3 a) {
+    const std::vector<float> v = shown();
+    ASSERT_EQ(v.size(), 3u) << text->text();
+    EXPECT_NEAR(v[0], a.x, 1e-5f) << text->text();
+    EXPECT_NEAR(v[1], a.y, 1e-5f) << text->text();
+    EXPECT_NEAR(v[2], a.z, 1e-5f) << text->text();
+  };
+  e.step();
+  // No accelerometer: the device reads as lying flat, face up.
+  expectShows({0, 0, -1});
+  // Every frame shows the reading of that frame, axes in order x, y, z.
+  for (const eng::Vec3 a : {eng::Vec3{0.25f, -0.5f, -0.75f}, eng::Vec3{-1.5f, 0, 2}, eng::Vec3{0, 0.125f, 0}}) {
+    SCOPED_TRACE(text->text());
+    eng::input::scripted().setAccelerometer(a);
+    e.step();
+    expectShows(a);
+  }
 }
 
 }  // namespace

@@ -106,17 +106,19 @@ TEST(BaseOverviewScene, TheAirfieldShowsTheOwnedBuildingsAndTheNationsVehicles) 
     EXPECT_FALSE(nodes.contains(group + "/Base_" + k.kind + "_" + std::to_string(k.places))) << k.kind;
   }
 
-  // Every vehicle place holds exactly one unit of its kind, on the airfield pad (20 m).
+  // Every vehicle place holds exactly one unit of its kind, on the airfield pad (20 m); a parked
+  // plane's root stands on its display stand 0.3 m higher, its wheels on the pad.
   const struct {
     const char* place;
     const char* unit;
     bool drives;
-  } vehicles[] = {{"Truck_0", "truck_1(Clone)", true},
-                  {"Truck_1", "truck_1(Clone)", true},
-                  {"Parked_0", "fighter_Grounded_1(Clone)", false},
-                  {"Parked_1", "fighter_Grounded_1(Clone)", false},
-                  {"Parked_2", "fighter_Grounded_1(Clone)", false},
-                  {"GuardAA", "vehicle_aa_1(Clone)", false}};
+    float height;
+  } vehicles[] = {{"Truck_0", "truck_1(Clone)", true, 20},
+                  {"Truck_1", "truck_1(Clone)", true, 20},
+                  {"Parked_0", "fighter_Grounded_1(Clone)", false, 20.3f},
+                  {"Parked_1", "fighter_Grounded_1(Clone)", false, 20.3f},
+                  {"Parked_2", "fighter_Grounded_1(Clone)", false, 20.3f},
+                  {"GuardAA", "vehicle_aa_1(Clone)", false, 20}};
   for (const auto& v : vehicles) {
     const std::string place = group + "/BaseVehicle_" + v.place;
     ASSERT_TRUE(nodes.contains(place)) << place;
@@ -126,7 +128,7 @@ TEST(BaseOverviewScene, TheAirfieldShowsTheOwnedBuildingsAndTheNationsVehicles) 
     const Node& u = nodes.at(unit);
     const Node& p = nodes.at(place);
     EXPECT_TRUE(u.active) << unit;
-    EXPECT_NEAR(u.y, 20, 0.2) << unit << " does not stand on the airfield";
+    EXPECT_NEAR(u.y, v.height, 0.1) << unit << " does not stand on the airfield";
     const float moved = std::hypot(u.x - p.x, u.z - p.z);
     if (v.drives)
       EXPECT_GT(moved, 10) << unit << " did not drive its loop";

@@ -11,13 +11,18 @@
 #include <vector>
 
 #include "core/army_manager.hpp"
+#include "engine/math/mathf.hpp"
 #include "engine/math/quat.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/res/resources.hpp"
 #include "engine/res/template.hpp"
+#include "engine/scene/layers.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/world.hpp"
 #include "flight/hull.hpp"
+#include "flight/plane_presentation.hpp"
+#include "missions/base_location.hpp"
 #include "missions/factory.hpp"
 #include "missions/mission.hpp"
 #include "missions/road_vehicle.hpp"
@@ -316,6 +321,90 @@ TEST_F(BaseVehicleTest, AMissionOverTheEnglishBaseKeepsTwoOfFourHangarsAndFields
   EXPECT_EQ(trucks, 2);
   EXPECT_EQ(parked, 3);
   EXPECT_EQ(factories, 1);
+}
+
+// A parked plane stands on its stand pose: the root at the stand's height over the 20 m pad, nose
+// up by the stand's angle, so its wheels rest on the pad and the tail sits lower than the wings.
+// The pose is the same whether the unit joins the base screen or a mission over the base.
+TEST_F(BaseVehicleTest, ParkedPlanesStandNoseUpOnTheirWheelsInTheBaseAndInAMission) {
+  for (const bool mission : {false, true}) {
+    for (int nation = 0; nation < static_cast<int>(eNation::num); ++nation) {
+      SCOPED_TRACE(std::string(mission ? "mission, " : "base, ") + "nation " + std::to_string(nation));
+      Player::nation = static_cast<eNation>(nation);
+      Mission::on = mission;
+      const auto t = eng::Resources::current().load<eng::Template>("MISSIONS/BASE_LOCATION_" + std::to_string(nation));
+      ASSERT_TRUE(t);
+      eng::SceneObject* base = e.world().instantiate(*t);
+      e.stepFrames(6);
+      int parked = 0;
+      for (PlaneStand* s : e.world().findComponents<PlaneStand>(true)) {
+        ++parked;
+        const eng::Transform& root = s->transform();
+        EXPECT_NEAR(root.position().y, s->y + 20.3f, 1e-3f) << s->name();
+        EXPECT_NEAR(eng::deltaAngle(s->angle, root.localEulerAngles().x), 0.0f, 1e-3f) << s->name();
+        EXPECT_LT(s->angle, 0) << "nose up";
+        const eng::Transform* wheels = root.find("plane/wheels");
+        const eng::Transform* wings = root.find("plane/wings");
+        const eng::Transform* tail = root.find("plane/tail");
+        ASSERT_TRUE(wheels && wings && tail) << s->name();
+        // The wheel hub stands a wheel's radius (a little over 0.3 m) above the pad.
+        EXPECT_NEAR(wheels->position().y, 20.35f, 0.15f) << s->name() << " floats or sinks";
+        EXPECT_LT(tail->position().y, wings->position().y) << s->name();
+      }
+      EXPECT_EQ(parked, 3);
+      eng::destroy(base);
+      for (PlaneStand* s : e.world().findComponents<PlaneStand>(true)) eng::destroy(&s->object());
+      e.step();
+      BaseStructure::resetStatics();
+    }
+  }
+}
+
+// The base screen as the game opens it: the base controller brings in the home base of the
+// career's nation, whose building places are the only ones the registry counts, each kind
+// showing its owned number; the hangar the screen looks into stands on the airfield pad.
+TEST_F(BaseVehicleTest, TheBaseScreenBringsInTheNationsHomeBaseAndCountsEachPlaceOnce) {
+  BaseLocation::resetStatics();
+  const struct {
+    eBuilding kind;
+    const char* name;
+    int places, owned;
+  } kinds[] = {{eBuilding::hangar, "hangar", 4, 3},     {eBuilding::workshop, "workshop", 3, 1},
+               {eBuilding::barracks, "barracks", 3, 2}, {eBuilding::fuelTank, "fuelTank", 3, 3},
+               {eBuilding::baloon, "baloon", 3, 0},     {eBuilding::aa, "aa", 3, 1}};
+  for (const auto& k : kinds) own(k.kind, k.owned);
+  ASSERT_TRUE(e.loadSceneNow("base"));
+  e.stepFrames(6);
+  eng::SceneObject* group = e.world().find("BASE_LOCATION_1(Clone)/BaseStructures");
+  ASSERT_NE(group, nullptr) << "the English home base was not brought in";
+  ASSERT_TRUE(BaseStructures::data);
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(BaseStructures::GetTotalBuildingsCount(k.kind), k.places);
+    const BArray& list = (*BaseStructures::data)[static_cast<std::size_t>(k.kind)];
+    ASSERT_EQ(list.num, k.places);
+    for (int i = 0; i < list.num; ++i) {
+      const eng::SceneObject* o = (*list.data)[static_cast<std::size_t>(i)].get();
+      ASSERT_NE(o, nullptr);
+      EXPECT_EQ(o->name(), std::string("Base_") + k.name + "_" + std::to_string(i)) << "in the location's order";
+      EXPECT_EQ(o->transform().parent(), &group->transform());
+      EXPECT_EQ(o->ownActive(), i < k.owned) << o->name();
+    }
+  }
+  for (const BaseStructure* s : e.world().findComponents<BaseStructure>(true))
+    EXPECT_TRUE(s->transform().isChildOf(group->transform())) << s->name() << " is a second building place";
+
+  // Nothing of the hangar, the plane shown in it or the view's targets is buried in the pad.
+  const eng::LayerMask ground = eng::LayerMask::of(eng::nameToLayer("Ground"));
+  for (const char* name : {"HangarOutside", "HangarPlanePos", "HangarTarget", "OverviewTarget"}) {
+    const eng::SceneObject* o = e.world().find(name);
+    ASSERT_NE(o, nullptr) << name;
+    const eng::Vec3 at = o->transform().position();
+    eng::RaycastHit hit;
+    ASSERT_TRUE(eng::Physics::raycast(eng::Vec3{at.x, 200, at.z}, eng::Vec3{0, -1, 0}, 400, ground, &hit)) << name;
+    EXPECT_NEAR(hit.point.y, 20, 0.05f) << name << ": the pad";
+    EXPECT_GE(at.y, hit.point.y) << name << " is under the ground";
+  }
 }
 
 }  // namespace

@@ -22,11 +22,13 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/res/resources.hpp"
+#include "engine/res/template.hpp"
 #include "engine/scene/message.hpp"
 #include "engine/scene/world.hpp"
 #include "missions/mission_generator.hpp"
 #include "world/airplane_material_manager.hpp"
 #include "world/change_material.hpp"
+#include "world/l_o_d.hpp"
 #include "world/plane_color_setup.hpp"
 
 namespace {
@@ -396,6 +398,53 @@ TEST_F(ChangeMaterialTest, MissingManagerLeavesTheModelAsItIs) {
 
 // Stored livery texts of saves: each line holds the stored text, the record it reads as, and
 // the text written back ("=" when it is the stored text itself).
+// Far planes show their coarse model: it wears the same livery as the detailed airframe, so a
+// squadron does not turn plain canvas as it flies away.
+TEST_F(ChangeMaterialTest, TheCoarseModelWearsTheLiveryOfTheAirframe) {
+  addManager();
+  const auto t = e.resources().load<eng::Template>("Planes/Af__Airco_DH2");
+  ASSERT_TRUE(t);
+  eng::SceneObject* plane = e.world().instantiate(*t);
+  ASSERT_NE(plane, nullptr);
+  auto* c = plane->getComponent<ChangeMaterial>();
+  auto* lod = plane->getComponent<L_O_D>();
+  ASSERT_TRUE(c && lod && lod->lowRes);
+  eng::Renderer* coarse = lod->lowRes->getComponent<eng::Renderer>();
+  ASSERT_NE(coarse, nullptr);
+  const auto wornBy = [](const eng::Renderer* r) {
+    return r && !r->sharedMaterials().empty() ? r->sharedMaterials().front() : nullptr;
+  };
+  eng::sendMessage(*plane, "SetColorID", 31);
+  EXPECT_EQ(wornBy(coarse), AirplaneMaterialManager::Generate(31)) << "a preset";
+  auto own = std::make_shared<PlaneColorSetup>(withDecals({2, 0, 3}));
+  eng::sendMessage(*plane, "SetColorSetup", std::any(own));
+  ASSERT_TRUE(c->customMaterial());
+  EXPECT_EQ(wornBy(coarse), c->customMaterial()) << "an owned plane's own livery";
+  EXPECT_EQ(wornBy(coarse), worn(*c)) << "the same as the fuselage";
+}
+
+// Every plane template with a coarse model lists its renderer among the livery's renderers.
+TEST_F(ChangeMaterialTest, EveryPlaneTemplateListsItsCoarseModelForTheLivery) {
+  int planes = 0;
+  for (const std::string& path : e.resources().allPaths()) {
+    if (!path.starts_with("Planes/") || !path.ends_with(".tpl.json")) continue;
+    const std::string name = path.substr(0, path.size() - std::string(".tpl.json").size());
+    const auto t = e.resources().load<eng::Template>(name);
+    ASSERT_TRUE(t) << name;
+    const eng::SceneObject* root = t->roots().front();
+    const auto* c = root->getComponent<ChangeMaterial>();
+    const auto* lod = root->getComponent<L_O_D>();
+    if (!c || !lod || !lod->lowRes) continue;  // squadrons: lists of planes, no model
+    ++planes;
+    const eng::Renderer* coarse = lod->lowRes->getComponent<eng::Renderer>();
+    ASSERT_NE(coarse, nullptr) << name;
+    bool listed = false;
+    for (const eng::Ref<eng::Renderer>& r : c->renderers) listed = listed || r.get() == coarse;
+    EXPECT_TRUE(listed) << name << ": its coarse model keeps the plain material";
+  }
+  EXPECT_GT(planes, 50) << "the plane templates were not found";
+}
+
 TEST(PlaneColorSetupStored, StoredTextsReadAndWriteBack) {
   std::ifstream in(std::string(AERODROME_FIXTURES_DIR) + "/liveries/stored_liveries.txt");
   ASSERT_TRUE(in) << "stored_liveries.txt";

@@ -34,6 +34,21 @@ TEST_F(TestShaderProbe, ABlackPictureLimitsTheShaderLevel) {
   EXPECT_EQ(GraphicQuality::maxShadersLOD, 200) << "about 0.06 is not above 0.1";
 }
 
+TEST_F(TestShaderProbe, TheLevelFollowsTheSumOfThePixelsChannels) {
+  struct Case {
+    const char* background;
+    int level;
+  };
+  // Just under and well over the 0.1 threshold, and the channels counted alike.
+  for (const Case c : {Case{"[0.05, 0.03, 0.01, 1]", 200}, Case{"[0.05, 0.05, 0.05, 1]", 300},
+                       Case{"[0, 0, 0.2, 1]", 300}, Case{"[0, 0.09, 0, 1]", 200}}) {
+    SCOPED_TRACE(c.background);
+    GraphicQuality::maxShadersLOD = 1;
+    runProbe(c.background);
+    EXPECT_EQ(GraphicQuality::maxShadersLOD, c.level);
+  }
+}
+
 TEST_F(TestShaderProbe, WithoutACameraTheLevelStaysAndTheFaultIsLogged) {
   e->resources().registerMemory("Scenes/NoCamera.scene.json",
                                 R"({"objects":[{"id":1,"name":"Probe","components":[{"type":"TestShader"}]}]})");

@@ -6,6 +6,7 @@
 //                                        red, green and blue channels choose colours 3, 4 and 5
 //   PLANE_TEXTURES/PlaneDecal_<id>.png  ids 0-24: decal pictures, 64 x 64 with transparent ground;
 //                                        0 is the stand-in for a decal that has no picture
+//   PLANE_TEXTURES/PlaneDecalNone.png   the paint window's picture of an empty decal slot
 //
 // The masks follow the airframe's texture layout (y from the top, in quarters of the edge):
 // the wings' upper side fills the first quarter, the hull's two sides the bands around 0.33
@@ -187,6 +188,14 @@ int main(int argc, char** argv) {
   for (int id = 0; id <= 24; ++id)
     ok = ok && writePicture(out / ("PlaneDecal_" + std::to_string(id) + ".png"), kDecalEdge,
                             [id](float x, float y) { return decal(id, x, y); });
+  // The paint window's "no decal" choice: a grey ring with a bar across, on a clear ground.
+  ok = ok && writePicture(out / "PlaneDecalNone.png", kDecalEdge, [](float x, float y) {
+         const float px = x * 2 - 1, py = y * 2 - 1;
+         const float r = std::hypot(px, py);
+         const bool ring = r > 0.68f && r < 0.9f;
+         const bool bar = r < 0.9f && std::fabs(px + py) < 0.2f;
+         return (ring || bar) ? Rgba{0.45f, 0.45f, 0.45f, 1} : Rgba{0, 0, 0, 0};
+       });
   if (!ok) {
     std::fprintf(stderr, "aerodrome-liveries: cannot write into %s\n", out.string().c_str());
     return 1;

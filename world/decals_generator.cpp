@@ -1,0 +1,130 @@
+#include "world/decals_generator.hpp"
+
+#include <algorithm>
+#include <any>
+#include <cstddef>
+#include <limits>
+#include <utility>
+
+#include "engine/core/log.hpp"
+#include "engine/math/random.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "world/tangent.hpp"
+
+ENG_REFLECT(DecalsGenerator) {
+  t.field("num", &DecalsGenerator::num);
+  t.message("GenerateOnMesh", &DecalsGenerator::GenerateOnMeshMessage);
+  t.message("CreateTangent", &DecalsGenerator::CreateTangent);
+}
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+}  // namespace
+
+void DecalsGenerator::GenerateOnMeshMessage(const eng::MsgArg& arg) {
+  std::shared_ptr<eng::Mesh> source;
+  if (const auto* a = std::get_if<std::any>(&arg)) {
+    if (const auto* m = std::any_cast<std::shared_ptr<eng::Mesh>>(a)) source = *m;
+  } else if (const auto* r = std::get_if<eng::Ref<eng::SceneObject>>(&arg)) {
+    if (eng::SceneObject* o = r->get())
+      if (const auto* filter = o->getComponent<eng::MeshFilter>()) source = filter->mesh;
+  }
+  if (!source) {
+    eng::log::warn("DecalsGenerator on \"{}\": \"GenerateOnMesh\" came without a source mesh", object().name());
+    return;
+  }
+  GenerateOnMesh(source);
+}
+
+void DecalsGenerator::GenerateOnMesh(const std::shared_ptr<eng::Mesh>& m) {
+  if (!m) return;
+  const std::vector<eng::Vec3>& srcPos = m->vertices();
+  const std::vector<eng::Color>& srcCol = m->colors();
+  if (srcCol.size() != srcPos.size() || srcPos.empty()) {
+    // Without colours forest cannot be told from open ground; better nothing than decals in trees.
+    eng::log::error("DecalsGenerator on \"{}\": the source mesh \"{}\" has no vertex colours", object().name(),
+                    m->name);
+    return;
+  }
+  std::vector<std::uint32_t> srcTri;
+  for (int s = 0; s < m->subMeshCount(); ++s) {
+    const std::vector<std::uint32_t>& idx = m->indices(s);
+    srcTri.insert(srcTri.end(), idx.begin(), idx.end());
+  }
+  const std::size_t triCount = srcTri.size() / 3;
+
+  int attempts = num;
+  if (attempts < 0 || attempts > kMaxAttempts) {
+    attempts = std::clamp(attempts, 0, kMaxAttempts);
+    eng::log::warn("DecalsGenerator on \"{}\": num {} is out of range, making {} attempts", object().name(), num,
+                   attempts);
+  }
+  if (triCount == 0) attempts = 0;
+  // More triangles than a whole number can name cannot be drawn from; the content never comes
+  // near that.
+  const int lastTri =
+      static_cast<int>(std::min<std::size_t>(triCount, static_cast<std::size_t>(std::numeric_limits<int>::max())) - 1);
+  vertices.assign(at(3 * attempts), eng::Vec3{});
+  colors.assign(at(3 * attempts), eng::Color{});
+  uv.assign(at(3 * attempts), eng::Vec2{});
+  triangles.assign(at(3 * attempts), 0);
+
+  eng::Random& rnd = eng::Random::global();
+  int a = 0;
+  for (int k = 0; k < attempts; ++k) {
+    const std::size_t first = 3 * at(rnd.rangeInclusive(0, lastTri));
+    const std::size_t slot = at(3 * a);
+    bool keep = true;
+    for (std::size_t j = 0; j < 3; ++j) {
+      const std::uint32_t v = srcTri[first + j];
+      if (v >= srcPos.size()) {
+        keep = false;
+        break;
+      }
+      vertices[slot + j] = srcPos[v];
+      colors[slot + j] = srcCol[v];
+      // Written so that a NaN height or colour counts as a miss as well.
+      if (!(srcPos[v].y > kMinHeight) || !(srcCol[v].b <= kMaxBlue)) keep = false;
+    }
+    if (!keep) continue;
+    const int pick = rnd.rangeInclusive(0, 7);
+    for (std::size_t j = 0; j < 3; ++j) {
+      triangles[slot + j] = static_cast<std::uint32_t>(slot + j);
+      uv[slot + j] = uvArray[at(3 * pick) + j];
+    }
+    if (a % 3 == 1) std::swap(uv[slot], uv[slot + 1]);
+    if (a % 3 == 2) std::swap(uv[slot + 1], uv[slot + 2]);
+    ++a;
+  }
+  vertices.resize(at(3 * a));
+  colors.resize(at(3 * a));
+  uv.resize(at(3 * a));
+  triangles.resize(at(3 * a));
+  if (a > 0) UpdateMesh();
+}
+
+void DecalsGenerator::UpdateMesh() {
+  auto* filter = getComponent<eng::MeshFilter>();
+  if (!filter) {
+    eng::log::error("MeshFilter not found!");
+    return;
+  }
+  auto built = std::make_shared<eng::Mesh>("Decals");
+  built->setVertices(vertices);
+  built->setUv(uv);
+  built->setColors(colors);
+  built->setIndices(triangles);
+  built->recalculateNormals();
+  CreateTangent(built);
+  built->recalculateBounds();
+  mesh = built;
+  filter->mesh = std::move(built);
+}
+
+void DecalsGenerator::CreateTangent(const std::shared_ptr<eng::Mesh>& theMesh) {
+  if (theMesh) Tangent::Compute(*theMesh);
+}

@@ -43,6 +43,8 @@
 #include "missions/custom_campaign_cli.hpp"
 #include "missions/mission_record_file.hpp"
 #include "missions/print_mission.hpp"
+#include "online/cloud_check.hpp"
+#include "online/cloud_save_game.hpp"
 #include "ui/mui_scaling.hpp"
 
 namespace {
@@ -88,6 +90,13 @@ static int runGame(int argc, char** argv) {
   int width = 1280, height = 720;
   std::string script;
   app.add_flag("--headless", headless, "Run without a window, renderer or audio device");
+  std::string caFile;
+  app.add_option("--ca-file", caFile,
+                 "Trust the certificate authorities of this PEM file instead of the system's (else "
+                 "$AERODROME_CA_FILE)");
+  bool cloudCheck = false;
+  app.add_flag("--cloud-check", cloudCheck,
+               "Register, store, load and log in on the cloud server, print the outcome and exit");
   app.add_flag("--offscreen", offscreen, "Draw with OpenGL but without a display (no window shown)");
   app.add_option("--frames", frames, "Stop after this many frames");
   app.add_option("--scene", scene, "The scene to start with");
@@ -237,6 +246,9 @@ static int runGame(int argc, char** argv) {
   config.firstScene = scene;
   config.fixedDelta = static_cast<float>(fixedStep);
   config.headless = headless;
+  if (caFile.empty())
+    if (const char* fromEnv = std::getenv("AERODROME_CA_FILE")) caFile = fromEnv;  // NOLINT(concurrency-mt-unsafe)
+  config.caFile = caFile;
   config.paceFrames = !fixed;
   config.windowWidth = width;
   config.windowHeight = height;
@@ -353,6 +365,13 @@ static int runGame(int argc, char** argv) {
     });
   }
   if (prefsCheck) SaveWrapper::RunCheck();
+  CloudCheck* check = nullptr;
+  if (cloudCheck) {
+    eng::SceneObject* o = engine.world().createObject("CloudCheck");
+    engine.world().keepAcrossLoads(*o);
+    if (!CloudSave_GameInterface::instance) o->addComponent<CloudSave_Game>();
+    check = o->addComponent<CloudCheck>();
+  }
   if (careerCheck) Player::CareerRunCheck();
   const auto ran = engine.run(frames);
   // Written before anything is released, so the dump shows the scene as the last frame left it.
@@ -360,6 +379,16 @@ static int runGame(int argc, char** argv) {
   // The career's planes hold loaded templates; they must go before the engine's resources do.
   Player::ReleaseCareerResources();
   eng::log::info("Stopped after {} frames", ran);
+  if (check) {
+    const bool passed = check->finished && check->passed;
+    if (!check->finished) {
+      check->failedStep = check->failedStep.empty() ? "register" : check->failedStep;
+      check->message = "the run stopped before the check ended";
+    }
+    fmt::print("{}\n", check->Summary());
+    std::fflush(stdout);
+    return passed ? EXIT_SUCCESS : EXIT_FAILURE;
+  }
   if (!screenshot.empty() && !std::filesystem::exists(screenshot)) {
     eng::log::error("The screenshot \"{}\" was not written", screenshot);
     return EXIT_FAILURE;

@@ -59,6 +59,12 @@ bool MissionEditor::SaveCampaign(CustomCampaignData& campaign) {
     }
     campaign.campaignUID = uid;
   }
+  // An edit the store did not hold yet makes the local saves newer than the cloud copy; the
+  // common record goes into the same flush as the campaign.
+  if (SaveWrapper::GetString(CustomCampaignData::SaveKey(campaign.campaignUID)) != campaign.StoreToString()) {
+    Player::RaiseChangesCounter();
+    Player::SaveCommon();
+  }
   campaign.Save();
   campaign.stored = true;
   campaign.changed = false;

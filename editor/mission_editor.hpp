@@ -55,7 +55,9 @@ class MissionEditor : public eng::Component {
   void SetChanged();
   // Stores a campaign: one read from the store (or saved before) goes back under its own key,
   // uid 0 included; one never stored takes the next free uid from the career's counter first.
-  // False, with nothing written, when the counter yields no free uid.
+  // A text that differs from the stored one raises the career's change counter, so that the
+  // cloud sees the local saves as newer. False, with nothing written, when the counter yields no
+  // free uid.
   static bool SaveCampaign(CustomCampaignData& campaign);
   // Deletes a stored campaign's key and flushes; a campaign never stored leaves the store alone.
   static void DeleteCampaign(CustomCampaignData& campaign);

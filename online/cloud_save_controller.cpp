@@ -8,6 +8,7 @@
 #include "engine/scene/world.hpp"
 #include "online/cloud_save_config.hpp"
 #include "online/cloud_save_game_interface.hpp"
+#include "online/cloud_save_store_login.hpp"
 #include "online/cloud_save_user_session.hpp"
 #include "ui/mui_message.hpp"
 
@@ -58,16 +59,16 @@ void CloudSave_Controller::BackToMainMenu() {
 
 void CloudSave_Controller::StartFirstScreen() {
   if (createdOutsideCloudScene) return;
-  eng::Prefs& store = eng::prefs::encrypted();
-  const bool stored = !store.getString(prefsKeyEmail).empty() && !store.getString(prefsKeyPassword).empty();
+  const bool stored = !CloudSave_StoreLogin::GetString(std::string(prefsKeyEmail)).empty() &&
+                      !CloudSave_StoreLogin::GetString(std::string(prefsKeyPassword)).empty();
   if (firstRun) {
     firstRun = false;
     const eng::DateTime now = eng::LocalClock::get().now();
     bool today = true;
-    const std::string stamp = store.getString(prefsKeyFirstTime);
+    const std::string stamp = CloudSave_StoreLogin::GetString(std::string(prefsKeyFirstTime));
     if (stamp.empty()) {
-      store.setString(prefsKeyFirstTime, DailyReward::ToSortable(now));
-      if (!store.save()) eng::log::error("CloudSave - the first-start stamp could not be written");
+      CloudSave_StoreLogin::SetString(std::string(prefsKeyFirstTime), DailyReward::ToSortable(now));
+      if (!CloudSave_StoreLogin::Save()) eng::log::error("CloudSave - the first-start stamp could not be written");
     } else if (const std::optional<eng::DateTime> then = DailyReward::ParseSortable(stamp)) {
       const std::int64_t seconds = eng::secondsSinceEpoch(now) - eng::secondsSinceEpoch(*then);
       today = seconds < 24 * 60 * 60 && then->day == now.day;
@@ -76,7 +77,7 @@ void CloudSave_Controller::StartFirstScreen() {
       eng::log::warn("CloudSave - unreadable first-start stamp: {}", stamp);
       today = false;
     }
-    if (today && !store.has(prefsKeyEmail)) {
+    if (today && !CloudSave_StoreLogin::HasKey(std::string(prefsKeyEmail))) {
       BackToMainMenu();
       return;
     }
@@ -94,9 +95,9 @@ void CloudSave_Controller::StartFirstScreen() {
   }
   // Every remaining road shows a cloud screen (information, login or cloud menu), and this build
   // has none of them yet.
-  const char* screen = CloudSave_UserSession::IsLoggedIn()    ? "menu"
-                       : (stored || store.has(prefsKeyEmail)) ? "login"
-                                                              : "information";
+  const char* screen = CloudSave_UserSession::IsLoggedIn()                                    ? "menu"
+                       : (stored || CloudSave_StoreLogin::HasKey(std::string(prefsKeyEmail))) ? "login"
+                                                                                              : "information";
   eng::log::info("CloudSave - no {} screen in this build, back to the main menu", screen);
   BackToMainMenu();
 }

@@ -52,6 +52,7 @@ class CloudSave_Game : public CloudSave_GameInterface {
   void DeleteLocalSaveOnRegister() override;
   [[nodiscard]] std::string GetSavePreviewLabels() override;
   [[nodiscard]] std::string GetSavePreview(const CloudSave_Saves& save) override;
-  // By the two sets' "gameplay" texts: identities first, then change counters.
+  // An empty set against a full one, then the same saves with the same texts (Equal), and
+  // otherwise by the two sets' "gameplay" texts: identities first, then change counters.
   [[nodiscard]] CompareSaveResult CompareSave(const CloudSave_Saves& save1, const CloudSave_Saves& save2) override;
 };

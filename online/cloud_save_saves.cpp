@@ -66,3 +66,20 @@ CloudSave_Properties& CloudSave_Saves::GetSaveProperties(std::string_view name) 
   }
   return saves_[at].second.properties;
 }
+
+namespace {
+const CloudSave_Properties kNoProperties;
+}  // namespace
+
+const CloudSave_Properties& CloudSave_Saves::GetSaveProperties(int idx) const {
+  if (idx < 0 || idx >= GetSavesCount()) {
+    eng::log::error("CloudSave_Saves.GetSavePropertis - index {} outside size {}", idx, GetSavesCount());
+    return kNoProperties;
+  }
+  return saves_[idx].second.properties;
+}
+
+const CloudSave_Properties& CloudSave_Saves::GetSaveProperties(std::string_view name) const {
+  const int at = IndexOf(name);
+  return at < 0 ? kNoProperties : saves_[at].second.properties;
+}

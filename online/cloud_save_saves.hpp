@@ -56,6 +56,10 @@ class CloudSave_Saves {
   [[nodiscard]] CloudSave_Properties& GetSaveProperties(int idx);
   // The own property list of that save (case ignored), or an empty list of its own when absent.
   [[nodiscard]] CloudSave_Properties& GetSaveProperties(std::string_view name);
+  // Read-only forms of the two; an empty list for a save that does not exist (the position
+  // logged as above).
+  [[nodiscard]] const CloudSave_Properties& GetSaveProperties(int idx) const;
+  [[nodiscard]] const CloudSave_Properties& GetSaveProperties(std::string_view name) const;
 
  private:
   [[nodiscard]] int IndexOf(std::string_view name) const;

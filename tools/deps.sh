@@ -16,6 +16,8 @@ PACKAGES=(
   # data, text, web, crypto, storage
   nlohmann-json3-dev libfmt-dev libcurl4-openssl-dev libssl-dev libsqlite3-dev
   libcpp-httplib-dev libpq-dev libpqxx-dev libsodium-dev libcli11-dev
+  # the cloud server's tests on PostgreSQL (tools/pg-test.sh)
+  postgresql
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # layout and static checks

@@ -3,6 +3,8 @@
 
 #include "core/premium.hpp"
 #include "core/save_wrapper.hpp"
+#include "editor/mission_editor.hpp"
+#include "missions/custom_campaign_data.hpp"
 #include "online/cloud_save_game.hpp"
 #include "tests/core/career_fixture.hpp"
 
@@ -43,6 +45,61 @@ TEST_F(CloudBindingTest, ExportImportAndCompareGoThroughTheGameplaySave) {
   const CloudSave_Saves again = game.ExportGameSaves();
   ASSERT_EQ(again.GetSavesCount(), 2);
   EXPECT_EQ(again.GetSaveName(1), "Custom_3");
+}
+
+TEST_F(CloudBindingTest, CompareSaveCountsAndTextsBeforeTheCareer) {
+  using R = CloudSave_GameInterface::CompareSaveResult;
+  CloudSave_Saves campaignOnly;
+  campaignOnly.AddSave("Custom_1", "campaign");
+  const CloudSave_Saves none;
+  // Without "gameplay" the career would see two empty careers; the count decides first.
+  EXPECT_EQ(game.CompareSave(campaignOnly, none), R::Better);
+  EXPECT_EQ(game.CompareSave(none, campaignOnly), R::Worse);
+  EXPECT_EQ(game.CompareSave(none, none), R::Equal);
+
+  Player::LoadCommon();
+  newCareer(eNation::en, true);
+  Player::Save();
+  CloudSave_Saves a = game.ExportGameSaves();
+  a.AddSave("Custom_1", "one");
+  a.AddSave("Custom_2", "two");
+  CloudSave_Saves b;
+  b.AddSave("custom_2", "two");
+  b.AddSave("GAMEPLAY", a.GetSave("gameplay"));
+  b.AddSave("Custom_1", "one");
+  EXPECT_EQ(game.CompareSave(a, b), R::Equal) << "the same saves in another order";
+  // Different campaigns with the same career: the career code answers, by "gameplay" alone.
+  b.AddSave("Custom_1", "changed");
+  EXPECT_EQ(game.CompareSave(a, b), R::Equal);
+}
+
+TEST_F(CloudBindingTest, AnEditorStoreOfAChangedCampaignMakesTheLocalSavesNewer) {
+  using R = CloudSave_GameInterface::CompareSaveResult;
+  Player::LoadCommon();
+  newCareer(eNation::en, true);
+  Player::Save();
+  CustomCampaignData campaign;
+  ASSERT_TRUE(MissionEditor::SaveCampaign(campaign));
+  const CloudSave_Saves cloud = game.ExportGameSaves();
+  const int counter = Player::changesCounter;
+
+  // Storing the same text again is no change.
+  ASSERT_TRUE(MissionEditor::SaveCampaign(campaign));
+  EXPECT_EQ(Player::changesCounter, counter);
+  EXPECT_EQ(game.CompareSave(game.ExportGameSaves(), cloud), R::Equal);
+
+  campaign.active = !campaign.active;
+  ASSERT_TRUE(MissionEditor::SaveCampaign(campaign));
+  EXPECT_EQ(Player::changesCounter, counter + 1);
+  // The raised counter is stored with the campaign, so the cloud sees it after a restart too.
+  Player::ResetCommonValues();
+  Player::LoadCommon();
+  EXPECT_EQ(Player::changesCounter, counter + 1);
+  EXPECT_EQ(game.CompareSave(game.ExportGameSaves(), cloud), R::Better);
+
+  // An import replaces the campaigns without counting as an edit.
+  MissionEditor::ImportCloudSave({{"Custom_9", campaign.StoreToString()}});
+  EXPECT_EQ(Player::changesCounter, counter + 1);
 }
 
 }  // namespace

@@ -28,13 +28,6 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 CommunityAnswer refuse(const char* key) { return {std::string("<ERROR=") + key + ">", std::string("ERROR=") + key}; }
 CommunityAnswer ok(const char* tag) { return {std::string("<") + tag + ">", tag}; }
 
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && lowerAscii(a) == lowerAscii(b);
 }

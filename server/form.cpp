@@ -2,15 +2,10 @@
 
 #include <utility>
 
+#include "engine/platform/crypto.hpp"
+
 namespace server {
 namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void setWhy(std::string* why, const char* text) {
   if (why) *why = text;
@@ -19,24 +14,12 @@ void setWhy(std::string* why, const char* text) {
 }  // namespace
 
 std::optional<std::string> formUnescape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '+') {
-      out.push_back(' ');
-    } else if (c == '%') {
-      if (i + 2 >= text.size()) return std::nullopt;
-      const int hi = hexDigit(text[i + 1]);
-      const int lo = hexDigit(text[i + 2]);
-      if (hi < 0 || lo < 0) return std::nullopt;
-      out.push_back(static_cast<char>((hi << 4) | lo));
-      i += 2;
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
+  // "+" stands for a blank only where it was sent as itself: an escaped one ("%2B") is decoded
+  // after this, so it stays a "+".
+  std::string blanks(text);
+  for (char& c : blanks)
+    if (c == '+') c = ' ';
+  return eng::crypto::urlUnescape(blanks);
 }
 
 std::optional<Form> Form::decode(std::string_view body, const FormLimits& limits, std::string* why) {

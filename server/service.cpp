@@ -63,13 +63,6 @@ const std::set<std::string, std::less<>> kActions = {"RegisterV2",
                                                      "CompletedChallangeOfTheDay",
                                                      "GetChallangeOfTheDayLeaderboard"};
 
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool isAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // A reply under construction: the success tag and valued tags first, blocks after them, so a

@@ -25,6 +25,15 @@ class StorageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The key form of e-mails, save names and player names: ASCII letters in lower case, every
+// other byte as it is, so keys compare without regard to letter case.
+[[nodiscard]] inline std::string lowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 struct Account {
   std::int64_t id = 0;             // 1 to 2^28 - 1
   std::string email;               // as first registered

@@ -176,13 +176,6 @@ const std::map<std::string, std::string>& statements() {
   return s;
 }
 
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 // One result, freed when it goes.
 class Result {
  public:

@@ -111,13 +111,6 @@ const char* const kSelectAccountById =
     "SELECT id, email, email_key, password_hash, password_stamp, newsletter, player_name, ban_info FROM accounts WHERE "
     "id = ?1";
 
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 class SqliteStorage final : public Storage {
  public:
   explicit SqliteStorage(const std::string& file) {

@@ -28,6 +28,8 @@ TEST(ServerForm, DecodesWholeOrRefuses) {
       {"", true, {}},
       {"a=1&b=2", true, {{"a", "1"}, {"b", "2"}}},
       {"a=x+y%20z&&b=&c", true, {{"a", "x y z"}, {"b", ""}, {"c", ""}}},
+      // An escaped "+" is a plus, a bare one a blank (Base64 values carry "+" escaped).
+      {"m=%2B+%2b", true, {{"m", "+ +"}}},
       {"p=%3C%3e%00%C3%A9", true, {{"p", std::string("<>\0\xC3\xA9", 5)}}},
       {"a=1=2", true, {{"a", "1=2"}}},
       {"a=%", false, {}},

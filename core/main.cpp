@@ -5,7 +5,8 @@
 // draws nothing at all.
 //
 // A bad command line (an unknown option, a value that does not read or is out of range) ends the
-// run with exit code 2 after one line saying what was wrong.
+// run with exit code 2 after one line saying what was wrong; so does a script whose wait timed
+// out or whose click found nothing to click, after the frame it happened in.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -17,8 +18,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/app_info.hpp"
 #include "core/dev_console.hpp"
@@ -102,13 +105,25 @@ static int runGame(int argc, char** argv) {
   app.add_option("--scene", scene, "The scene to start with");
   app.add_option("--content", extraContent, "An extra content folder, searched before the built-in one");
   app.add_flag("--fixed-step", fixed, "Every frame lasts exactly 1/30 s");
+  bool paced = false;
+  app.add_flag("--paced", paced,
+               "With --fixed-step: each frame also lasts at least 1/30 s of real time, so the game's delays and "
+               "time-outs mean real time");
+  std::int64_t clockDays = 0;
+  app.add_option("--clock-days", clockDays,
+                 "The local clock reads this many days later (earlier when negative) than the real time")
+      ->check(CLI::Range(-eng::SystemClock::kMaxDayOffset, eng::SystemClock::kMaxDayOffset));
   app.add_option("--screenshot", screenshot, "Write the screen to this PNG file (see --screenshot-frame)");
   app.add_option("--screenshot-frame", screenshotFrame,
                  "The frame after whose drawing the screenshot is taken (from 1)")
       ->check(CLI::PositiveNumber);
   app.add_option("--width", width, "Window width in pixels")->check(CLI::PositiveNumber);
   app.add_option("--height", height, "Window height in pixels")->check(CLI::PositiveNumber);
-  app.add_option("--script", script, "Play scripted input from this file");
+  app.add_option("--script", script,
+                 "Play scripted input from this file: lines \"<frame or +N> <command> <args>\", the commands input "
+                 "events, screenshot, quit, click <object path>, wait active <object path>, wait scene <name> and "
+                 "wait log <text> (waits take timeout=<s>, 30 s by default; a timed-out wait or a failed click ends "
+                 "the run with exit code 2)");
   bool devTools = false;
   app.add_flag("--dev-tools", devTools,
                "A development run: the testers' tools, their keys (F5 to F9) and the script's \"dev\" lines");
@@ -250,6 +265,7 @@ static int runGame(int argc, char** argv) {
     if (const char* fromEnv = std::getenv("AERODROME_CA_FILE")) caFile = fromEnv;  // NOLINT(concurrency-mt-unsafe)
   config.caFile = caFile;
   config.paceFrames = !fixed;
+  config.paceFixedStep = fixed && paced;
   config.windowWidth = width;
   config.windowHeight = height;
 
@@ -264,6 +280,7 @@ static int runGame(int argc, char** argv) {
       config.windowHeight = std::max(config.windowHeight, r.height);
     }
 
+  if (clockDays != 0) eng::LocalClock::install(std::make_shared<eng::SystemClock>(clockDays));
   // With --dev-console every log line from here on reaches the console (the capture echoes to stderr).
   std::optional<eng::LogCapture> devLog;
   if (devConsole) devLog.emplace(true);
@@ -280,8 +297,11 @@ static int runGame(int argc, char** argv) {
     eng::log::error("No OpenGL renderer could be started");
     return EXIT_FAILURE;
   }
-  // The script's "dev" lines are the game's own commands; the input reader gets the rest.
+  // The script's "dev" lines are the game's own commands; the input reader gets the rest and
+  // runs them in their place. A line's turn comes as the frame's input is collected; the tool
+  // itself runs in that frame's task phase, as before the reader learned to wait.
   DevScript devScript;
+  std::vector<const DevCommand*> devDue;
   if (!script.empty()) {
     std::error_code ec;
     std::ifstream in(script, std::ios::binary);
@@ -292,7 +312,11 @@ static int runGame(int argc, char** argv) {
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     devScript = TestingHelper::SplitDevScript(text, script, devTools);
     for (const std::string& p : devScript.problems) eng::log::error("{}", p);
-    if (!devScript.problems.empty() || !eng::input::scripted().loadScriptText(devScript.rest, script))
+    std::vector<eng::ScriptCall> calls;
+    for (const DevCommand& c : devScript.commands)
+      calls.push_back({c.line, {c.frame, c.relative}, [&devDue, &c] { devDue.push_back(&c); }});
+    if (!devScript.problems.empty() ||
+        !eng::input::scripted().loadScriptText(devScript.rest, script, nullptr, std::move(calls)))
       return EXIT_FAILURE;
   }
   // Pictures of the script's screenshot lines left from an earlier run must not pass for this
@@ -337,11 +361,9 @@ static int runGame(int argc, char** argv) {
         "screenshot, F9 screenshots at every test resolution");
   }
   if (!devScript.commands.empty()) {
-    // Run in the frame's task phase, as a script's input is seen in its frame; a frame already
-    // past runs at the next one.
-    engine.world().hooks().taskPhase.push_back([&devScript, next = std::size_t{0}]() mutable {
-      while (next < devScript.commands.size() && devScript.commands[next].frame <= eng::Time::frameCount())
-        TestingHelper::RunDevCommand(devScript.commands[next++]);
+    engine.world().hooks().taskPhase.push_back([&devDue] {
+      for (const DevCommand* c : devDue) TestingHelper::RunDevCommand(*c);
+      devDue.clear();
     });
   }
   if (devConsole) {
@@ -379,6 +401,8 @@ static int runGame(int argc, char** argv) {
   // The career's planes hold loaded templates; they must go before the engine's resources do.
   Player::ReleaseCareerResources();
   eng::log::info("Stopped after {} frames", ran);
+  // A script that timed out (or found nothing to click) fails the run whatever else happened.
+  const int scriptExit = engine.exitCode();
   if (check) {
     const bool passed = check->finished && check->passed;
     if (!check->finished) {
@@ -387,11 +411,13 @@ static int runGame(int argc, char** argv) {
     }
     fmt::print("{}\n", check->Summary());
     std::fflush(stdout);
+    if (scriptExit != 0) return scriptExit;
     return passed ? EXIT_SUCCESS : EXIT_FAILURE;
   }
+  bool screenshotWritten = true;
   if (!screenshot.empty() && !std::filesystem::exists(screenshot)) {
     eng::log::error("The screenshot \"{}\" was not written", screenshot);
-    return EXIT_FAILURE;
+    screenshotWritten = false;
   }
   // As with --screenshot, a picture the script asked for and did not get fails the run.
   bool scriptShotsWritten = true;
@@ -400,7 +426,8 @@ static int runGame(int argc, char** argv) {
       eng::log::error("The script's screenshot \"{}\" was not written", shot.string());
       scriptShotsWritten = false;
     }
-  if (!dumped || !scriptShotsWritten) return EXIT_FAILURE;
+  if (scriptExit != 0) return scriptExit;
+  if (!dumped || !screenshotWritten || !scriptShotsWritten) return EXIT_FAILURE;
   return EXIT_SUCCESS;
 }
 

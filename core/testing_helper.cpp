@@ -10,6 +10,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/raw_input.hpp"
+#include "engine/input/scripted_input.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/render/camera.hpp"
@@ -333,11 +334,13 @@ DevScript TestingHelper::SplitDevScript(std::string_view text, std::string_view 
     DevCommand c;
     c.line = lineNo;
     {
-      const auto [end, ec] = std::from_chars(frameWord.data(), frameWord.data() + frameWord.size(), c.frame);
-      if (ec != std::errc{} || end != frameWord.data() + frameWord.size() || c.frame < 0) {
-        fail(fmt::format("expected a frame number, found \"{}\"", frameWord));
+      eng::ScriptTiming timing;
+      if (std::string problem = eng::parseScriptTiming(frameWord, timing); !problem.empty()) {
+        fail(problem);
         continue;
       }
+      c.frame = timing.frame;
+      c.relative = timing.relative;
     }
     const std::string_view tool = nextWord(rest);
     if (tool == "console") {
@@ -388,8 +391,6 @@ DevScript TestingHelper::SplitDevScript(std::string_view text, std::string_view 
     out.commands.push_back(std::move(c));
   }
   if (!out.problems.empty()) out.commands.clear();
-  std::stable_sort(out.commands.begin(), out.commands.end(),
-                   [](const DevCommand& a, const DevCommand& b) { return a.frame < b.frame; });
   return out;
 }
 

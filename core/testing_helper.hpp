@@ -11,6 +11,9 @@
 // resolution sweep) and script lines:
 //   <frame> dev kill_enemies | kill_objectives | hide_ui 0|1 | screenshot [suffix]
 //   <frame> dev screenshots_all_res | next_resolution | console <text to the end of the line>
+// The frame is a number or "+N" as for every script line (engine/input/scripted_input.hpp);
+// these lines run in their place among the script's others, waits included, in the task phase
+// of their frame.
 // Pictures go to "Screenshots/" in the data folder, named
 // "Screenshot_<number, four digits>_<screen or test resolution name><suffix>.png".
 #pragma once
@@ -30,7 +33,8 @@
 // One "dev" line of a script.
 struct DevCommand {
   enum class Kind { KillEnemies, KillObjectives, HideUI, Screenshot, ScreenshotsAllRes, NextResolution, Console };
-  std::int64_t frame = 0;
+  std::int64_t frame = 0;  // the frame, or with `relative` the frames after the line before
+  bool relative = false;   // written "+N"
   Kind kind = Kind::KillEnemies;
   bool on = false;   // hide_ui: hide (1) or show (0)
   std::string text;  // screenshot: the suffix; console: the message
@@ -40,7 +44,7 @@ struct DevCommand {
 // A script split into its "dev" lines and the rest.
 struct DevScript {
   std::string rest;                   // the script with every "dev" line blanked, so line numbers stay
-  std::vector<DevCommand> commands;   // in frame order, lines of one frame in script order
+  std::vector<DevCommand> commands;   // in script order
   std::vector<std::string> problems;  // "name:line: what"; nothing is to run when there are any
 };
 

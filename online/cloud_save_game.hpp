@@ -47,7 +47,7 @@ class CloudSave_Game : public CloudSave_GameInterface {
   // "gameplay" = the GameplayCloudSave text, then the editor's campaigns.
   [[nodiscard]] CloudSave_Saves ExportGameSaves() override;
   // Replaces the local saves by the set (Player::ImportCloudSave).
-  void ImportGameSave(const CloudSave_Saves& cloudSaves) override;
+  [[nodiscard]] bool ImportGameSave(const CloudSave_Saves& cloudSaves) override;
   // Deletes every local save, leaving the cloud alone (a new account was registered).
   void DeleteLocalSaveOnRegister() override;
   [[nodiscard]] std::string GetSavePreviewLabels() override;

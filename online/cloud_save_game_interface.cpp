@@ -40,7 +40,10 @@ CloudSave_Saves CloudSave_GameInterface::ExportGameSaves() {
   mustBeImplemented();
   return {};
 }
-void CloudSave_GameInterface::ImportGameSave(const CloudSave_Saves&) { mustBeImplemented(); }
+bool CloudSave_GameInterface::ImportGameSave(const CloudSave_Saves&) {
+  mustBeImplemented();
+  return false;
+}
 void CloudSave_GameInterface::DeleteLocalSaveOnRegister() { mustBeImplemented(); }
 std::string CloudSave_GameInterface::GetSavePreviewLabels() {
   mustBeImplemented();

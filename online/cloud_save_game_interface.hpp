@@ -44,8 +44,9 @@ class CloudSave_GameInterface : public eng::Component {
   [[nodiscard]] virtual std::uint32_t GetSaveCloudUserId();
   // The local saves as a set, made afresh on each call.
   [[nodiscard]] virtual CloudSave_Saves ExportGameSaves();
-  // Replaces the local saves by the set's content.
-  virtual void ImportGameSave(const CloudSave_Saves& cloudSaves);
+  // Replaces the local saves by the set's content; false when the game refused the set (the
+  // local saves are then unchanged).
+  [[nodiscard]] virtual bool ImportGameSave(const CloudSave_Saves& cloudSaves);
   // Deletes every local save without touching the cloud (a new account was registered).
   virtual void DeleteLocalSaveOnRegister();
   // The translated row labels of a save preview, one per line.

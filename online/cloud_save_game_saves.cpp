@@ -7,7 +7,7 @@ std::uint32_t CloudSave_Game::GetSaveCloudUserId() { return Player::GetSaveCloud
 
 CloudSave_Saves CloudSave_Game::ExportGameSaves() { return Player::ExportCloudSave(); }
 
-void CloudSave_Game::ImportGameSave(const CloudSave_Saves& cloudSaves) { (void)Player::ImportCloudSave(cloudSaves); }
+bool CloudSave_Game::ImportGameSave(const CloudSave_Saves& cloudSaves) { return Player::ImportCloudSave(cloudSaves); }
 
 void CloudSave_Game::DeleteLocalSaveOnRegister() { Player::DeleteSaveOnRegisterNewCloudAccount(); }
 

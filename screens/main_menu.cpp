@@ -375,6 +375,12 @@ void MainMenu::OnCloud() {
   startTask(LoadSceneAfterFadeTask(std::string(CloudSave_Config::cloudSaveSceneName), 0.3f), "load");
 }
 
+void MainMenu::OnCloudConflictLater() {
+  if (eng::SceneObject* box = cloudConflictMessage.get()) box->setActive(false);
+  if (eng::SceneObject* camera = eng::SceneObject::find("MUI_Camera"))
+    (void)eng::sendMessage(*camera, "MUISetupHideAll", false);
+}
+
 void MainMenu::OnExit() {
   if (loading) return;
   loading = true;
@@ -471,6 +477,7 @@ ENG_REFLECT(MainMenu) {
   t.field("messageBoxText", &MainMenu::messageBoxText);
   t.field("cloudLoggedOn", &MainMenu::cloudLoggedOn);
   t.field("cloudLoggedOff", &MainMenu::cloudLoggedOff);
+  t.field("cloudConflictMessage", &MainMenu::cloudConflictMessage);
   t.field("buttonCommunityPromo", &MainMenu::buttonCommunityPromo);
   t.field("buttonCommunityNormal", &MainMenu::buttonCommunityNormal);
   t.message("OnStartGame", &MainMenu::OnStartGame);
@@ -478,6 +485,7 @@ ENG_REFLECT(MainMenu) {
   t.message("OnStartGameModeConfirm", &MainMenu::OnStartGameModeConfirm);
   t.message("OnStartCommunity", &MainMenu::OnStartCommunity);
   t.message("OnCloud", &MainMenu::OnCloud);
+  t.message("OnCloudConflictLater", &MainMenu::OnCloudConflictLater);
   t.message("OnExit", &MainMenu::OnExit);
   t.message("SaveSettings", &MainMenu::SaveSettings);
   t.message("SetLanguage", &MainMenu::SetLanguage);

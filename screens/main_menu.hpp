@@ -47,6 +47,7 @@ class MainMenu : public eng::Component {
   eng::Ref<eng::TextMesh> creditsText;  // optional
   eng::Ref<eng::TextMesh> messageBoxText;
   eng::Ref<eng::SceneObject> cloudLoggedOn, cloudLoggedOff;                // optional
+  eng::Ref<eng::SceneObject> cloudConflictMessage;                         // optional: the conflict box
   eng::Ref<eng::SceneObject> buttonCommunityPromo, buttonCommunityNormal;  // optional
 
   // Run-time state.
@@ -64,6 +65,8 @@ class MainMenu : public eng::Component {
   void OnStartGameModeConfirm();
   void OnStartCommunity();
   void OnCloud();
+  // The cloud conflict box's "later": the box goes, the menu's panels come back.
+  void OnCloudConflictLater();
   void OnExit();
   void SaveSettings();
   void SetLanguage(const std::string& lan);

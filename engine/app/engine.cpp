@@ -2,6 +2,7 @@
 
 #include "engine/app/services.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -63,12 +64,13 @@ std::int64_t Engine::run(std::int64_t maxFrames) {
     const double begin = nowSeconds();
     runFrame();
     ++frames;
-    if (config_.paceFrames) {
-      const int fps = world_.time().targetFrameRate;
-      if (fps > 0) {
-        const double left = 1.0 / fps - (nowSeconds() - begin);
-        if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
-      }
+    double least = 0;  // the real seconds this frame must last
+    if (config_.paceFrames && world_.time().targetFrameRate > 0) least = 1.0 / world_.time().targetFrameRate;
+    if (config_.paceFixedStep && world_.time().fixedDelta > 0)
+      least = std::max(least, static_cast<double>(world_.time().fixedDelta));
+    if (least > 0) {
+      const double left = least - (nowSeconds() - begin);
+      if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
     }
   }
   return frames;

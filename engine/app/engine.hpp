@@ -32,6 +32,9 @@ struct EngineConfig {
   int windowWidth = 1280, windowHeight = 720;
   // Sleep to hold the target frame rate (off for tests and benchmarks).
   bool paceFrames = false;
+  // With a fixed step: sleep so that each frame lasts at least the step in real time, and the
+  // game's delays and time-outs mean real time (--paced). Nothing without a fixed step.
+  bool paceFixedStep = false;
   // In-memory preferences and a fake web client instead of SQLite files and libcurl (tests).
   bool fakePlatform = false;
   // The 16-character key of the encrypting preference store (a setting: the environment
@@ -64,8 +67,15 @@ class Engine {
   // Runs frames until quit is requested or maxFrames frames ran (< 0: no limit).
   // Returns the number of frames run.
   std::int64_t run(std::int64_t maxFrames = -1);
-  void requestQuit() { quit_ = true; }
+  // Ends the run after the current frame. A non-zero `exitCode` marks the run as failed (a
+  // script that timed out); the first one given is kept.
+  void requestQuit(int exitCode = 0) {
+    quit_ = true;
+    if (exitCode_ == 0) exitCode_ = exitCode;
+  }
   [[nodiscard]] bool quitRequested() const { return quit_; }
+  // The code the process should end with: 0 unless a quit asked for another.
+  [[nodiscard]] int exitCode() const { return exitCode_; }
 
   // Called when the engine shuts down, in reverse order of registration.
   void onShutdown(std::function<void()> fn) { shutdown_.push_back(std::move(fn)); }
@@ -77,6 +87,7 @@ class Engine {
   std::vector<std::function<void()>> shutdown_;
   double lastFrameSeconds_ = -1;
   bool quit_ = false;
+  int exitCode_ = 0;
 };
 
 }  // namespace eng

@@ -1,14 +1,18 @@
 #include "engine/core/log.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace eng {
 namespace {
 std::mutex gMutex;
 LogCapture* gCapture = nullptr;
+std::vector<LogListener*> gListeners;
 bool gQuiet = false;
 std::set<std::string, std::less<>> gSeenOnce;
 
@@ -30,6 +34,7 @@ void write(LogLevel level, std::string_view text) {
     gCapture->lines_.push_back({level, std::string(text)});
     echo = gCapture->echo_;
   }
+  for (LogListener* l : gListeners) l->fn_(level, text);
   if (echo && !(gQuiet && level == LogLevel::Info)) {
     std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
   }
@@ -59,6 +64,16 @@ LogCapture::LogCapture(bool echo) : echo_(echo) {
 LogCapture::~LogCapture() {
   std::lock_guard lock(gMutex);
   gCapture = previous_;
+}
+
+LogListener::LogListener(Fn fn) : fn_(std::move(fn)) {
+  std::lock_guard lock(gMutex);
+  gListeners.push_back(this);
+}
+
+LogListener::~LogListener() {
+  std::lock_guard lock(gMutex);
+  gListeners.erase(std::remove(gListeners.begin(), gListeners.end(), this), gListeners.end());
 }
 
 std::size_t LogCapture::count(std::string_view text) const {

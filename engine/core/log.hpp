@@ -2,12 +2,14 @@
 //
 // Many log texts are part of the game's observable behaviour, so the text passed in is written
 // unchanged. Messages go to stderr unless a capture is installed; a capture keeps every line
-// in order so a test can count and inspect them.
+// in order so a test can count and inspect them. Listeners see every line as it is written,
+// captured or not (scripts waiting for a log line).
 #pragma once
 
 #include <fmt/format.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +80,23 @@ class LogCapture {
   std::vector<LogLine> lines_;
   LogCapture* previous_ = nullptr;
   bool echo_;
+};
+
+// Calls `fn` with every line written while it lives, whether a capture collects it or not. The
+// call comes from the writing thread inside the log's lock, so lines arrive in the order they
+// were written; `fn` must be quick and must not write to the log. Without listeners a write
+// costs nothing extra.
+class LogListener {
+ public:
+  using Fn = std::function<void(LogLevel, std::string_view)>;
+  explicit LogListener(Fn fn);
+  ~LogListener();
+  LogListener(const LogListener&) = delete;
+  LogListener& operator=(const LogListener&) = delete;
+
+ private:
+  friend void log::write(LogLevel, std::string_view);
+  Fn fn_;
 };
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include "engine/core/time.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -68,10 +69,18 @@ std::int64_t secondsSinceEpoch(const DateTime& t) {
   return daysFromCivil(t.year, t.month, t.day) * 86400LL + (t.hour * 60LL + t.minute) * 60LL + t.second;
 }
 
+DateTime addDays(const DateTime& t, std::int64_t days) {
+  DateTime out = t;
+  civilFromDays(daysFromCivil(t.year, t.month, t.day) + days, out.year, out.month, out.day);
+  return normalizedDate(out);
+}
+
 LocalClock& LocalClock::get() { return *installedClock(); }
 void LocalClock::install(std::shared_ptr<LocalClock> clock) {
   installedClock() = clock ? std::move(clock) : std::make_shared<SystemClock>();
 }
+
+SystemClock::SystemClock(std::int64_t dayOffset) : dayOffset_(std::clamp(dayOffset, -kMaxDayOffset, kMaxDayOffset)) {}
 
 DateTime SystemClock::now() const {
   using namespace std::chrono;
@@ -87,7 +96,7 @@ DateTime SystemClock::now() const {
   t.minute = local.tm_min;
   t.second = local.tm_sec;
   t.millisecond = static_cast<int>(duration_cast<milliseconds>(tp.time_since_epoch()).count() % 1000);
-  return normalizedDate(t);
+  return dayOffset_ == 0 ? normalizedDate(t) : addDays(t, dayOffset_);
 }
 
 FakeClock::FakeClock(DateTime start) : now_(normalizedDate(start)) {}

@@ -64,9 +64,18 @@ class LocalClock {
   static void install(std::shared_ptr<LocalClock> clock);
 };
 
+// The device's clock, read `dayOffset` calendar days later (earlier when negative) at the same
+// time of day: a run can play as on another day (--clock-days). The offset is held within
+// +-kMaxDayOffset, so every reading stays a date the calendar arithmetic can hold.
 class SystemClock final : public LocalClock {
  public:
+  static constexpr std::int64_t kMaxDayOffset = 1000000;
+  explicit SystemClock(std::int64_t dayOffset = 0);
   [[nodiscard]] DateTime now() const override;
+  [[nodiscard]] std::int64_t dayOffset() const { return dayOffset_; }
+
+ private:
+  std::int64_t dayOffset_ = 0;
 };
 
 // A clock tests set and advance by hand.
@@ -85,6 +94,8 @@ class FakeClock final : public LocalClock {
 
 // Fills dayOfYear and dayOfWeek from year, month and day.
 DateTime normalizedDate(DateTime t);
+// The same time of day `days` calendar days later (earlier when negative).
+DateTime addDays(const DateTime& t, std::int64_t days);
 // Seconds from 1970-01-01 00:00:00 to t, both read as the same (local) time zone; negative
 // before that date. Milliseconds are ignored.
 std::int64_t secondsSinceEpoch(const DateTime& t);

@@ -1,16 +1,23 @@
 #include "engine/input/scripted_input.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <sstream>
 
 #include "engine/app/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/gamepads.hpp"
+#include "engine/math/mathf.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/platform/files.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/graphics.hpp"
 #include "engine/render/render_backend.hpp"
 #include "engine/scene/world.hpp"
@@ -86,6 +93,49 @@ std::string screenshotNameProblem(std::string_view name) {
   return {};
 }
 
+double nowSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The screen pixel a click on the object at `path` goes to: the centre of its collider (a box
+// first, else any other; the object's own position without one) as the camera that draws its
+// layer to the screen last, the one on top, sees it. Nothing, with `problem` set, when it
+// cannot be clicked.
+std::optional<Vec2> clickPoint(const std::string& path, std::string& problem) {
+  SceneObject* o = World::hasCurrent() ? SceneObject::find(path) : nullptr;
+  if (!o) {
+    problem = fmt::format("Script click: no active object {}", path);
+    return std::nullopt;
+  }
+  Vec3 centre = o->transform().position();
+  const Collider* collider = nullptr;
+  for (const Collider* c : o->getComponents<Collider>())
+    if (c->enabled() &&
+        (!collider || (dynamic_cast<const BoxCollider*>(c) && !dynamic_cast<const BoxCollider*>(collider))))
+      collider = c;
+  if (collider) centre = collider->bounds().center;
+  const Camera* camera = nullptr;
+  for (const Camera* c : Camera::allCameras())
+    if (!c->targetTexture && c->cullingMask.contains(o->layer())) camera = c;
+  if (!camera) {
+    problem = fmt::format("Script click: no camera draws {}", path);
+    return std::nullopt;
+  }
+  const Vec3 screen = camera->worldToScreenPoint(centre);
+  if (!std::isfinite(screen.x) || !std::isfinite(screen.y) || screen.z < 0) {
+    problem = fmt::format("Script click: {} is not in front of its camera", path);
+    return std::nullopt;
+  }
+  return Vec2{screen.x, screen.y};
+}
+
 InputEvent padEvent(InputEventKind kind, int pad) {
   InputEvent e;
   e.kind = kind;
@@ -94,6 +144,19 @@ InputEvent padEvent(InputEventKind kind, int pad) {
 }
 
 }  // namespace
+
+std::string parseScriptTiming(std::string_view word, ScriptTiming& out) {
+  const bool relative = !word.empty() && word.front() == '+';
+  std::string_view digits = relative ? word.substr(1) : word;
+  std::int64_t frame = 0;
+  // Digits only: from_chars would take a second sign ("+-3").
+  const bool plain = !digits.empty() && digits.front() >= '0' && digits.front() <= '9';
+  if (!plain || !parseInt(digits, frame) || frame < 0)
+    return relative ? fmt::format("bad frame offset \"{}\" (+N counts frames after the line before)", word)
+                    : fmt::format("expected a frame number, found \"{}\"", word);
+  out = {frame, relative};
+  return {};
+}
 
 InputEvent ScriptedInputSource::touchEvent(InputEventKind kind, int finger, Vec2 position) {
   InputEvent e;
@@ -212,10 +275,29 @@ void ScriptedInputSource::padAxis(int pad, int axis, float value) {
 
 void ScriptedInputSource::push(InputEvent e) { pending_.push_back(std::move(e)); }
 
+std::size_t ScriptedInputSource::scheduledCount() const {
+  std::size_t n = 0;
+  for (const Track& t : tracks_)
+    for (std::size_t i = t.first; i < t.lines.size(); ++i) n += !t.lines[i].done;
+  return n;
+}
+
 std::vector<std::string> ScriptedInputSource::scheduledScreenshots() const {
+  struct Due {
+    std::int64_t frame;
+    std::string name;
+  };
+  std::vector<Due> due;
+  for (const Track& t : tracks_)
+    for (std::size_t i = t.first; i < t.lines.size(); ++i) {
+      const Line& l = t.lines[i];
+      if (l.kind == LineKind::Screenshot && !l.done)
+        due.push_back({l.dueKnown ? l.due : std::numeric_limits<std::int64_t>::max(), l.arg});
+    }
+  std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.frame < b.frame; });
   std::vector<std::string> out;
-  for (const Scheduled& s : scheduled_)
-    if (!s.screenshot.empty()) out.push_back(s.screenshot);
+  out.reserve(due.size());
+  for (Due& d : due) out.push_back(std::move(d.name));
   return out;
 }
 
@@ -241,40 +323,181 @@ bool ScriptedInputSource::takeScreenshot(const std::string& name) {
   return true;
 }
 
+// What a wait log line has seen: set by the log's listener on whichever thread writes.
+struct ScriptedInputSource::LogWatch {
+  std::atomic<bool> seen{false};
+  std::unique_ptr<LogListener> listener;
+};
+
+void ScriptedInputSource::failScript(const std::string& error) {
+  log::error("{}", error);
+  failed_ = true;
+  if (Engine* engine = Engine::current()) engine->requestQuit(kScriptFailedExitCode);
+}
+
+bool ScriptedInputSource::waitHolds(const Line& line) {
+  if (!World::hasCurrent()) return false;
+  switch (line.kind) {
+    case LineKind::WaitActive: return SceneObject::find(line.arg) != nullptr;
+    case LineKind::WaitScene: {
+      const World& w = World::current();
+      return equalsIgnoringCase(w.sceneName(), line.arg) && !w.sceneLoadPending();
+    }
+    case LineKind::WaitLog: return line.logWatch && line.logWatch->seen.load();
+    default: return true;
+  }
+}
+
+void ScriptedInputSource::finish(Track& track, std::size_t index, std::int64_t frame) {
+  Line& l = track.lines[index];
+  l.done = true;
+  l.logWatch.reset();
+  if (index + 1 < track.lines.size()) {
+    Line& next = track.lines[index + 1];
+    if (next.timing.relative) {
+      next.due = saturatingAdd(frame, next.timing.frame);
+      next.dueKnown = true;
+    }
+  }
+}
+
+void ScriptedInputSource::runLine(Track& track, std::size_t index, std::int64_t frame, std::vector<InputEvent>& out) {
+  Line& l = track.lines[index];
+  switch (l.kind) {
+    case LineKind::Event: {
+      InputEvent e = l.event;
+      // Lines without a position act where the finger or the mouse is when they run.
+      switch (e.kind) {
+        case InputEventKind::TouchBegin:
+        case InputEventKind::TouchMove:
+        case InputEventKind::TouchEnd:
+        case InputEventKind::TouchCancel:
+          if (l.fillPosition) e.position = fingerAt_[e.finger];
+          fingerAt_[e.finger] = e.position;
+          break;
+        case InputEventKind::MouseMove:
+        case InputEventKind::MouseDown:
+        case InputEventKind::MouseUp:
+          if (l.fillPosition) e.position = mouseAt_;
+          mouseAt_ = e.position;
+          break;
+        case InputEventKind::Acceleration: accelerometer_ = true; break;
+        default: break;
+      }
+      out.push_back(std::move(e));
+      break;
+    }
+    case LineKind::Quit:
+      if (Engine* engine = Engine::current()) engine->requestQuit();
+      break;
+    case LineKind::Screenshot:
+      if (!takeScreenshot(l.arg)) {
+        l.triedFrame = frame;
+        return;
+      }
+      break;
+    case LineKind::Call:
+      if (l.call) l.call();
+      break;
+    case LineKind::Click: {
+      if (!releases_.empty() || releaseFrame_ == frame) {
+        l.triedFrame = frame;
+        return;
+      }
+      std::string problem;
+      const std::optional<Vec2> at = clickPoint(l.arg, problem);
+      if (!at) {
+        failScript(problem);
+        return;
+      }
+      mouseAt_ = *at;
+      InputEvent move;
+      move.kind = InputEventKind::MouseMove;
+      move.position = *at;
+      out.push_back(move);
+      InputEvent down = move;
+      down.kind = InputEventKind::MouseDown;
+      down.button = 0;
+      out.push_back(down);
+      releases_.push_back({frame + 1, *at});
+      break;
+    }
+    case LineKind::WaitActive:
+    case LineKind::WaitScene:
+    case LineKind::WaitLog: {
+      if (l.startedAt < 0) {
+        l.startedAt = nowSeconds();
+        if (l.kind == LineKind::WaitLog) {
+          l.logWatch = std::make_shared<LogWatch>();
+          l.logWatch->listener =
+              std::make_unique<LogListener>([watch = l.logWatch.get(), text = l.arg](LogLevel, std::string_view line) {
+                if (line.find(text) != std::string_view::npos) watch->seen.store(true);
+              });
+        }
+      }
+      if (waitHolds(l)) break;
+      if (nowSeconds() - l.startedAt >= l.timeoutSeconds) {
+        failScript(fmt::format("Script wait timed out: {}", l.written));
+        return;
+      }
+      l.triedFrame = frame;
+      return;
+    }
+  }
+  finish(track, index, frame);
+}
+
+void ScriptedInputSource::runTrack(Track& track, std::int64_t frame, std::vector<InputEvent>& out) {
+  while (!failed_) {
+    while (track.first < track.lines.size() && track.lines[track.first].done) ++track.first;
+    // The due line of the earliest frame, the first in script order among equals; nothing
+    // after a wait that has not been released may run.
+    std::size_t best = track.lines.size();
+    for (std::size_t i = track.first; i < track.lines.size(); ++i) {
+      const Line& l = track.lines[i];
+      if (l.done) continue;
+      if (l.dueKnown && l.due <= frame && l.triedFrame != frame &&
+          (best == track.lines.size() || l.due < track.lines[best].due))
+        best = i;
+      if (l.kind == LineKind::WaitActive || l.kind == LineKind::WaitScene || l.kind == LineKind::WaitLog) break;
+    }
+    if (best == track.lines.size()) return;
+    runLine(track, best, frame, out);
+  }
+}
+
 void ScriptedInputSource::poll(std::vector<InputEvent>& out) {
   // Input is collected before the frame counter moves on, so this is the coming frame's number.
   const std::int64_t frame = World::hasCurrent() ? World::current().time().frameCount + 1 : 0;
-  std::size_t due = 0;
-  while (due < scheduled_.size() && scheduled_[due].frame <= frame) ++due;
-  std::vector<Scheduled> waiting;  // screenshots that meet a picture already asked for this frame
-  for (std::size_t i = 0; i < due; ++i) {
-    Scheduled& s = scheduled_[i];
-    if (s.quit) {
-      if (Engine* engine = Engine::current()) engine->requestQuit();
+  // A click's release goes out first, before anything of this frame can press again.
+  for (auto it = releases_.begin(); it != releases_.end();) {
+    if (it->frame > frame) {
+      ++it;
       continue;
     }
-    if (!s.screenshot.empty()) {
-      if (!takeScreenshot(s.screenshot)) waiting.push_back(std::move(s));
-      continue;
-    }
-    if (s.event.kind == InputEventKind::Acceleration) accelerometer_ = true;
-    out.push_back(std::move(s.event));
+    mouseAt_ = it->position;
+    InputEvent up;
+    up.kind = InputEventKind::MouseUp;
+    up.button = 0;
+    up.position = it->position;
+    out.push_back(up);
+    releaseFrame_ = frame;
+    it = releases_.erase(it);
   }
-  scheduled_.erase(scheduled_.begin(), scheduled_.begin() + static_cast<std::ptrdiff_t>(due));
-  // They stay first in line and, being due already, are asked for again at the next frame.
-  scheduled_.insert(scheduled_.begin(), std::make_move_iterator(waiting.begin()),
-                    std::make_move_iterator(waiting.end()));
+  for (std::size_t i = 0; i < tracks_.size() && !failed_; ++i) runTrack(tracks_[i], frame, out);
+  if (failed_) {
+    // A failed script runs nothing more; a click already pressed is still released.
+    tracks_.clear();
+    failed_ = false;
+  }
+  std::erase_if(tracks_, [](const Track& t) { return t.first >= t.lines.size(); });
   for (InputEvent& e : pending_) out.push_back(std::move(e));
   pending_.clear();
 }
 
 bool ScriptedInputSource::loadScriptText(std::string_view text, std::string_view name,
-                                         std::vector<std::string>* problems) {
-  struct Parsed {
-    Scheduled s;
-    bool fillPosition = false;  // touch_end, mouse_down and mouse_up without a position
-  };
-  std::vector<Parsed> parsed;
+                                         std::vector<std::string>* problems, std::vector<ScriptCall> calls) {
+  std::vector<Line> parsed;
   std::vector<std::string> found;
   int lineNo = 0;
   std::size_t start = 0;
@@ -288,15 +511,17 @@ bool ScriptedInputSource::loadScriptText(std::string_view text, std::string_view
     std::string_view rest = trim(line);
     if (rest.empty() || rest.front() == '#') continue;
     const std::string_view frameWord = nextWord(rest);
-    std::int64_t frame = 0;
-    if (!parseInt(frameWord, frame) || frame < 0) {
-      fail(fmt::format("expected a frame number, found \"{}\"", frameWord));
+    ScriptTiming timing;
+    if (std::string problem = parseScriptTiming(frameWord, timing); !problem.empty()) {
+      fail(problem);
       continue;
     }
     const std::string_view command = nextWord(rest);
-    Parsed p;
-    p.s.frame = frame;
-    InputEvent& e = p.s.event;
+    Line p;
+    p.timing = timing;
+    p.lineNo = lineNo;
+    p.written = std::string(trim(line));
+    InputEvent& e = p.event;
 
     if (command == "text") {
       // The text runs to the end of the line, '#' included; one blank separates it.
@@ -333,8 +558,62 @@ bool ScriptedInputSource::loadScriptText(std::string_view text, std::string_view
       continue;
     }
 
+    if (command == "wait") {
+      const std::string_view kind = nextWord(rest);
+      if (kind == "active")
+        p.kind = LineKind::WaitActive;
+      else if (kind == "scene")
+        p.kind = LineKind::WaitScene;
+      else if (kind == "log")
+        p.kind = LineKind::WaitLog;
+      else {
+        fail(kind.empty() ? std::string("wait needs active, scene or log")
+                          : fmt::format("unknown wait \"{}\" (active, scene or log)", kind));
+        continue;
+      }
+      // A log line's text runs to the end of the line; the others may end with a comment.
+      std::string_view arg = rest;
+      if (p.kind != LineKind::WaitLog)
+        if (auto hash = arg.find('#'); hash != std::string_view::npos) arg = arg.substr(0, hash);
+      arg = trim(arg);
+      std::size_t lastStart = arg.size();
+      while (lastStart > 0 && arg[lastStart - 1] != ' ' && arg[lastStart - 1] != '\t') --lastStart;
+      if (const std::string_view last = arg.substr(lastStart); last.starts_with("timeout=")) {
+        float seconds = 0;
+        if (!parseFloat(last.substr(8), seconds) || seconds <= 0) {
+          fail(fmt::format("bad timeout \"{}\" (timeout=<seconds above 0>)", last));
+          continue;
+        }
+        p.timeoutSeconds = seconds;
+        arg = trim(arg.substr(0, lastStart));
+      }
+      if (arg.empty()) {
+        fail(fmt::format("wait {} needs {}", kind,
+                         p.kind == LineKind::WaitActive  ? "<path>"
+                         : p.kind == LineKind::WaitScene ? "<scene name>"
+                                                         : "<text>"));
+        continue;
+      }
+      p.arg = std::string(arg);
+      parsed.push_back(std::move(p));
+      continue;
+    }
+
     // Everything else may end with a comment.
     if (auto hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
+
+    if (command == "click") {
+      // A path may hold blanks, as object names do.
+      const std::string_view path = trim(rest);
+      if (path.empty()) {
+        fail("click needs <path>");
+        continue;
+      }
+      p.kind = LineKind::Click;
+      p.arg = std::string(path);
+      parsed.push_back(std::move(p));
+      continue;
+    }
     std::vector<std::string_view> args;
     for (std::string_view w = nextWord(rest); !w.empty(); w = nextWord(rest)) args.push_back(w);
 
@@ -451,10 +730,11 @@ bool ScriptedInputSource::loadScriptText(std::string_view text, std::string_view
         fail(problem);
         continue;
       }
-      p.s.screenshot = std::string(args[0]);
+      p.kind = LineKind::Screenshot;
+      p.arg = std::string(args[0]);
     } else if (command == "quit") {
       if (!wantCount({0}, "no arguments")) continue;
-      p.s.quit = true;
+      p.kind = LineKind::Quit;
     } else if (command.empty()) {
       fail("a command must follow the frame number");
       continue;
@@ -471,35 +751,40 @@ bool ScriptedInputSource::loadScriptText(std::string_view text, std::string_view
     return false;
   }
 
-  // Commands without a position act where the finger or the mouse was last, in frame order.
-  std::stable_sort(parsed.begin(), parsed.end(),
-                   [](const Parsed& a, const Parsed& b) { return a.s.frame < b.s.frame; });
-  std::unordered_map<std::int64_t, Vec2> fingerAt;
-  Vec2 mouseAt = mouseAt_;
-  for (Parsed& p : parsed) {
-    InputEvent& e = p.s.event;
-    if (p.s.quit || !p.s.screenshot.empty()) continue;
-    switch (e.kind) {
-      case InputEventKind::TouchBegin:
-      case InputEventKind::TouchMove:
-      case InputEventKind::TouchEnd:
-      case InputEventKind::TouchCancel:
-        if (p.fillPosition) e.position = fingerAt[e.finger];
-        fingerAt[e.finger] = e.position;
-        break;
-      case InputEventKind::MouseMove:
-      case InputEventKind::MouseDown:
-      case InputEventKind::MouseUp:
-        if (p.fillPosition) e.position = mouseAt;
-        mouseAt = e.position;
-        break;
-      default: break;
+  // The game's own lines take their place by line number (before a line of the same number).
+  Track track;
+  track.lines.reserve(parsed.size() + calls.size());
+  std::stable_sort(calls.begin(), calls.end(),
+                   [](const ScriptCall& a, const ScriptCall& b) { return a.line < b.line; });
+  std::size_t nextCall = 0;
+  const auto takeCallsUpTo = [&](int lineNo) {
+    for (; nextCall < calls.size() && calls[nextCall].line <= lineNo; ++nextCall) {
+      Line l;
+      l.kind = LineKind::Call;
+      l.timing = calls[nextCall].timing;
+      l.lineNo = calls[nextCall].line;
+      l.call = std::move(calls[nextCall].run);
+      track.lines.push_back(std::move(l));
     }
+  };
+  for (Line& l : parsed) {
+    takeCallsUpTo(l.lineNo);
+    track.lines.push_back(std::move(l));
   }
-  // Merge with what is already scheduled, keeping frame order and, within a frame, file order.
-  for (Parsed& p : parsed) scheduled_.push_back(std::move(p.s));
-  std::stable_sort(scheduled_.begin(), scheduled_.end(),
-                   [](const Scheduled& a, const Scheduled& b) { return a.frame < b.frame; });
+  takeCallsUpTo(std::numeric_limits<int>::max());
+  if (track.lines.empty()) return true;
+  // Numbered lines know their frame now; a "+N" line learns it when the line before it runs,
+  // the first one counting from the frame the script is loaded in.
+  const std::int64_t loadedIn = World::hasCurrent() ? World::current().time().frameCount : 0;
+  for (Line& l : track.lines) {
+    l.dueKnown = !l.timing.relative;
+    l.due = l.timing.frame;
+  }
+  if (Line& first = track.lines.front(); first.timing.relative) {
+    first.due = saturatingAdd(loadedIn, first.timing.frame);
+    first.dueKnown = true;
+  }
+  tracks_.push_back(std::move(track));
   return true;
 }
 

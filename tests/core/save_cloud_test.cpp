@@ -13,6 +13,7 @@
 #include "core/save_wrapper.hpp"
 #include "online/cloud_save_controller.hpp"
 #include "online/cloud_save_game.hpp"
+#include "engine/platform/http.hpp"
 #include "online/cloud_save_user_session.hpp"
 #include "tests/core/career_fixture.hpp"
 #include "tests/online/session_test_support.hpp"
@@ -233,7 +234,7 @@ TEST_F(CloudSaveTest, DeleteAllSavesLeavesNothingAndOffersTheModeChoice) {
   MUI_data::resetStatics();
   EXPECT_TRUE(MUI_data::Get(eCheck::showSelectMode)) << "stored for the next start";
   EXPECT_FALSE(controller.lastStoreTimeValid);
-  EXPECT_EQ(e.log().countContaining("background store of"), 0u) << "the cloud is left alone";
+  EXPECT_EQ(sessiontest::storesSent(e), 0u) << "the cloud is left alone";
 
   Player::Save();
   EXPECT_NE(Player::saveUID, 0u);
@@ -243,19 +244,22 @@ TEST_F(CloudSaveTest, DeleteAllSavesLeavesNothingAndOffersTheModeChoice) {
 TEST_F(CloudSaveTest, DeleteAllSavesOnTheCloudUploadsTheEmptySet) {
   playTwoCareersAndCampaigns();
   Player::DeleteAllSaves(true);
-  EXPECT_EQ(e.log().countContaining("background store of"), 0u) << "nobody logged in";
+  EXPECT_EQ(sessiontest::storesSent(e), 0u) << "nobody logged in";
 
   eng::SceneObject::create("game")->addComponent<CloudSave_Game>();
   logIn();
   playTwoCareersAndCampaigns();
   Player::DeleteAllSaves(true);
-  EXPECT_EQ(e.log().countContaining("background store of 1 saves"), 1u);
+  EXPECT_EQ(sessiontest::storesSent(e), 1u);
+  std::size_t digests = 0;
+  for (const auto& [k, v] : e.http().requests().back().fields) digests += k.rfind("DataMD5_", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(digests, 1u) << "the emptied set: the common record alone";
 
   // A new account's registration wipes the local saves but never the cloud.
   playTwoCareersAndCampaigns();
   CloudSave_Game::instance->DeleteLocalSaveOnRegister();
   EXPECT_EQ(storedSaveKeys(), 0);
-  EXPECT_EQ(e.log().countContaining("background store of"), 1u);
+  EXPECT_EQ(sessiontest::storesSent(e), 1u);
 }
 
 TEST_F(CloudSaveTest, TestCloudSaveLoadsEveryNationOfTheMode) {

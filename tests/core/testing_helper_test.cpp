@@ -222,29 +222,34 @@ TEST_F(TestingHelper, DevLinesAreReadOnlyInADevelopmentRun) {
       "30 dev console  Hello, #1 console\n"
       "31 dev kill_enemies\n"
       "32 dev kill_objectives\n"
-      "33 dev next_resolution\n";
+      "33 dev next_resolution\n"
+      "+0 wait active MUI_Camera\n"
+      "+2 dev kill_enemies\n";
   const DevScript ok = Helper::SplitDevScript(script, "s", true);
   EXPECT_TRUE(ok.problems.empty());
-  EXPECT_EQ(ok.rest, "# a comment\n10 key_down F5\n\n\n\n\n\n\n\n\n") << "dev lines blanked, numbers kept";
+  EXPECT_EQ(ok.rest, "# a comment\n10 key_down F5\n\n\n\n\n\n\n\n\n+0 wait active MUI_Camera\n\n")
+      << "dev lines blanked, numbers kept";
+  // In script order: the script reader runs them in their place among the other lines.
   using K = DevCommand::Kind;
-  const std::vector<std::tuple<std::int64_t, K, bool, std::string, int>> expected = {
-      {5, K::HideUI, true, "", 4},
-      {12, K::Screenshot, false, "_Menu", 5},
-      {12, K::Screenshot, false, "", 6},
-      {30, K::Console, false, "Hello, #1 console", 7},
-      {31, K::KillEnemies, false, "", 8},
-      {32, K::KillObjectives, false, "", 9},
-      {33, K::NextResolution, false, "", 10},
-      {200, K::ScreenshotsAllRes, false, "", 3}};
+  const std::vector<std::tuple<std::int64_t, bool, K, bool, std::string, int>> expected = {
+      {200, false, K::ScreenshotsAllRes, false, "", 3},
+      {5, false, K::HideUI, true, "", 4},
+      {12, false, K::Screenshot, false, "_Menu", 5},
+      {12, false, K::Screenshot, false, "", 6},
+      {30, false, K::Console, false, "Hello, #1 console", 7},
+      {31, false, K::KillEnemies, false, "", 8},
+      {32, false, K::KillObjectives, false, "", 9},
+      {33, false, K::NextResolution, false, "", 10},
+      {2, true, K::KillEnemies, false, "", 12}};
   ASSERT_EQ(ok.commands.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const DevCommand& c = ok.commands[i];
-    EXPECT_EQ(std::tuple(c.frame, c.kind, c.on, c.text, c.line), expected[i]) << i;
+    EXPECT_EQ(std::tuple(c.frame, c.relative, c.kind, c.on, c.text, c.line), expected[i]) << i;
   }
 
   const DevScript refused = Helper::SplitDevScript(script, "s", false);
   EXPECT_TRUE(refused.commands.empty());
-  ASSERT_EQ(refused.problems.size(), 8u) << "every dev line is refused";
+  ASSERT_EQ(refused.problems.size(), 9u) << "every dev line is refused";
   EXPECT_EQ(refused.problems[0], "s:3: \"dev\" lines run only in a development run (--dev-tools)");
 
   const struct {
@@ -260,6 +265,8 @@ TEST_F(TestingHelper, DevLinesAreReadOnlyInADevelopmentRun) {
       {"7 dev screenshot ../up", "a screenshot suffix has at most 100"},
       {"7 dev screenshot a/b", "a screenshot suffix has at most 100"},
       {"-7 dev kill_enemies", "expected a frame number, found \"-7\""},
+      {"+x dev kill_enemies", "bad frame offset \"+x\""},
+      {"+-7 dev kill_enemies", "bad frame offset \"+-7\""},
       {"99999999999999999999 dev kill_enemies", "expected a frame number"},
       {"7 dev", "unknown tool \"\""},
   };

@@ -17,8 +17,6 @@ namespace {
 
 using careertest::CareerTest;
 
-constexpr const char* kSent = "background store of";
-
 class CareerDeleteTest : public CareerTest {
  protected:
   CareerDeleteTest() {
@@ -41,7 +39,7 @@ class CareerDeleteTest : public CareerTest {
     CloudSave_GameInterface::resetStatics();
   }
   int freshGold = 0;
-  std::size_t sends() { return e.log().countContaining(kSent); }
+  std::size_t sends() { return sessiontest::storesSent(e); }
   static int storedCounter() {
     CommonValues v;
     Player::LoadCommon(SaveWrapper::GetString(Player::GetCommonSaveKey()), v);

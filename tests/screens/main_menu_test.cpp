@@ -22,7 +22,9 @@
 #include "engine/scene/world.hpp"
 #include "online/cloud_save_controller.hpp"
 #include "online/cloud_save_game_interface.hpp"
+#include "online/cloud_save_save_requests.hpp"
 #include "online/cloud_save_user_session.hpp"
+#include "online/cloud_screen_login.hpp"
 #include "screens/fade.hpp"
 #include "screens/select_nation_menu.hpp"
 #include "ui/controller_input.hpp"
@@ -369,7 +371,9 @@ TEST_F(MainMenuTest, CommunityLoadsAtOnceWithoutLockingTheMenu) {
 
 TEST_F(MainMenuTest, StartupLoginHoldsBackStartModeCloudAndCommunity) {
   openMenu();
-  CloudSave_Controller::Instance().backgroundLoginRunning = true;
+  // A background login exists while its request does.
+  CloudSave_Controller::Instance().backgroundLoginCoroutine = dynamic_cast<CloudSave_ServerCoroutine_Login*>(
+      CloudSave_ServerCoroutine::Instantiate(CloudSave_ServerCoroutine::CoroutineType::Login, nullptr));
   menu->OnStartGame();
   menu->OnStartGameMode(1);
   menu->OnStartGameModeConfirm();
@@ -381,7 +385,7 @@ TEST_F(MainMenuTest, StartupLoginHoldsBackStartModeCloudAndCommunity) {
   e.stepSeconds(0.5);
   EXPECT_EQ(scene(), "menu");
 
-  CloudSave_Controller::instance->backgroundLoginRunning = false;
+  CloudSave_Controller::instance->backgroundLoginCoroutine = nullptr;
   menu->OnStartGame();
   EXPECT_TRUE(shown(menu->selectModeScreen));
 }
@@ -555,9 +559,22 @@ TEST_F(NationMenuTest, NationButtonChoosesTheNation) {
 
 namespace {
 
+// The cloud scene with the two screens start-up can lead to: information and manual login.
 constexpr const char* kCloud = R"({"objects":[
   {"id":1,"name":"CloudSave_Game","components":[{"type":"CloudSave_Game"}]},
-  {"id":2,"name":"CloudSave_Controller","components":[{"type":"CloudSave_Controller"}]}]})";
+  {"id":3,"name":"Info","active":false,"components":[{"type":"CloudSave_Screen_CloudInfo"}]},
+  {"id":4,"name":"Login","active":false,"components":[{"type":"CloudSave_Screen_Login",
+    "loginButtonText":{"ref":5,"component":"TextMesh"}}]},
+  {"id":5,"name":"Caption","parent":4,"components":[{"type":"TextMesh","text":""}]},
+  {"id":2,"name":"CloudSave_Controller","components":[{"type":"CloudSave_Controller",
+    "cloudInfoScreen":{"ref":3,"component":"CloudSave_Screen_CloudInfo"},
+    "loginScreen":{"ref":4,"component":"CloudSave_Screen_Login"}}]}]})";
+
+// The screen the kept controller shows, or "" for none.
+std::string cloudScreen() {
+  CloudSave_Controller* c = CloudSave_Controller::instance.get();
+  return c && c->currentScreen ? c->currentScreen->object().name() : std::string();
+}
 
 class CloudStartTest : public MainMenuTest {
  protected:
@@ -579,7 +596,7 @@ TEST_F(CloudStartTest, FirstStartWritesTheStampAndGoesToTheMenu) {
   EXPECT_TRUE(shown(MainMenu::instance->cloudLoggedOff));
 }
 
-TEST_F(CloudStartTest, WhereACloudScreenWouldShowTheMenuLoadsWithALogLine) {
+TEST_F(CloudStartTest, AnEarlierDayOrAKeptEmailShowsACloudScreen) {
   struct Case {
     const char* name;
     const char* stamp;
@@ -587,9 +604,9 @@ TEST_F(CloudStartTest, WhereACloudScreenWouldShowTheMenuLoadsWithALogLine) {
     const char* screen;
   };
   const Case cases[] = {
-      {"earlier day, never logged in", "2026-06-14T13:00:00", false, "information"},
-      {"same day, e-mail kept", "2026-06-15T08:00:00", true, "login"},
-      {"unreadable stamp", "yesterday", false, "information"},
+      {"earlier day, never logged in", "2026-06-14T13:00:00", false, "Info"},
+      {"same day, e-mail kept", "2026-06-15T08:00:00", true, "Login"},
+      {"unreadable stamp", "yesterday", false, "Info"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -599,12 +616,12 @@ TEST_F(CloudStartTest, WhereACloudScreenWouldShowTheMenuLoadsWithALogLine) {
       e.encryptedPrefs().setString("CloudSave_email", "a@b.c");
     else
       e.encryptedPrefs().deleteKey("CloudSave_email");
-    const std::size_t before = e.log().countContaining(std::string("no ") + c.screen + " screen");
     ASSERT_TRUE(e.loadSceneNow("CloudSave"));
     EXPECT_EQ(e.encryptedPrefs().getString("CloudSave_FirstTime"), c.stamp) << "an existing stamp stays";
     e.step();
-    EXPECT_EQ(scene(), "menu");
-    EXPECT_EQ(e.log().countContaining(std::string("no ") + c.screen + " screen"), before + 1);
+    EXPECT_EQ(scene(), "CloudSave");
+    EXPECT_EQ(cloudScreen(), c.screen);
+    EXPECT_TRUE(e.log().contains(std::string("CloudSave: screen ") + c.screen));
   }
 }
 
@@ -618,5 +635,7 @@ TEST_F(CloudStartTest, ALaterVisitHandsOverToTheKeptController) {
   ASSERT_TRUE(e.stepUntil([&] { return scene() == "CloudSave"; }, 30));
   EXPECT_EQ(CloudSave_Controller::instance.get(), kept) << "the scene's own copy removes itself";
   e.stepFrames(2);
-  EXPECT_EQ(scene(), "menu") << "the later visit's first screen is not in this build either";
+  EXPECT_EQ(scene(), "CloudSave");
+  EXPECT_EQ(cloudScreen(), "Login") << "a later visit offers the login, with the new scene's screen";
+  EXPECT_NE(kept->loginScreen.get(), nullptr);
 }

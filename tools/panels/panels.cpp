@@ -132,6 +132,45 @@ void drawTick(std::vector<std::uint8_t>& px, int n, float w, Rgb c) {
 }
 
 const Rgb kInk{0.10f, 0.09f, 0.08f};
+// A round dot of the waiting animations: an ink disc filling the image, soft at its rim.
+std::vector<std::uint8_t> drawDot(int n) {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(n * n) * 4, 0);
+  const float r = static_cast<float>(n) * 0.5f - 1.0f;
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      const float dx = static_cast<float>(x) + 0.5f - static_cast<float>(n) * 0.5f;
+      const float dy = static_cast<float>(y) + 0.5f - static_cast<float>(n) * 0.5f;
+      blendOver(px, static_cast<std::size_t>(y * n + x) * 4, {0.24f, 0.17f, 0.09f},
+                coverage(std::sqrt(dx * dx + dy * dy) - r));
+    }
+  }
+  return px;
+}
+
+// A warning sign: a red triangle, point up, with a white exclamation mark.
+std::vector<std::uint8_t> drawWarning(int n) {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(n * n) * 4, 0);
+  const float s = static_cast<float>(n);
+  const float ax = 0.5f * s, ay = 0.06f * s, bx = 0.04f * s, by = 0.90f * s, cx = 0.96f * s, cy = 0.90f * s;
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      const float qx = static_cast<float>(x) + 0.5f, qy = static_cast<float>(y) + 0.5f;
+      // Inside the triangle: on the inner side of all three edges (rows run top to bottom).
+      const auto side = [&](float x0, float y0, float x1, float y1) {
+        const float ex = x1 - x0, ey = y1 - y0;
+        return ((qx - x0) * ey - (qy - y0) * ex) / std::sqrt(ex * ex + ey * ey);
+      };
+      const float d = std::max({-side(ax, ay, bx, by), -side(bx, by, cx, cy), -side(cx, cy, ax, ay)});
+      const std::size_t i = static_cast<std::size_t>(y * n + x) * 4;
+      blendOver(px, i, {0.78f, 0.08f, 0.05f}, coverage(d));
+      const float bar = segmentDistance(qx, qy, 0.5f * s, 0.36f * s, 0.5f * s, 0.62f * s) - 0.05f * s;
+      const float dot = std::hypot(qx - 0.5f * s, qy - 0.76f * s) - 0.055f * s;
+      blendOver(px, i, {1, 1, 1}, coverage(std::min(bar, dot)));
+    }
+  }
+  return px;
+}
+
 const PanelStyle kBoxStyle{64, 64, 12, 4, kInk, {0.97f, 0.94f, 0.84f}, {0.86f, 0.81f, 0.68f}, {1, 1, 0.95f}, 0.7f};
 
 // An empty, square check box.
@@ -297,6 +336,8 @@ int main(int argc, char** argv) {
   ok = write(dir / "MUI_CheckboxOff.png", 64, 64, drawCheckboxOff()) && ok;
   ok = write(dir / "MUI_CheckboxOn.png", 64, 64, drawCheckboxOn()) && ok;
   ok = write(dir / "MUI_CheckMark.png", 64, 64, drawCheckMark()) && ok;
+  ok = write(dir / "MUI_Dot.png", 32, 32, drawDot(32)) && ok;
+  ok = write(dir / "MUI_Warning.png", 64, 64, drawWarning(64)) && ok;
   ok = write(dir / "MUI_SliderTrack.png", 256, 32, drawSliderTrack()) && ok;
   ok = write(dir / "MUI_SliderTrackVertical.png", 32, 256, drawSliderTrackVertical()) && ok;
   ok = write(dir / "MUI_SliderKnob.png", 64, 64, drawSliderKnob()) && ok;

@@ -258,6 +258,9 @@ static int runGame(int argc, char** argv) {
   if (record) config.contentRoots.push_back(std::filesystem::absolute(missionRecord).parent_path());
   for (auto& c : extraContent) config.contentRoots.emplace_back(c);
   for (auto& c : eng::defaultContentRoots()) config.contentRoots.push_back(c);
+  // The cloud check is the only player of its run: without a scene of the game, no cloud code of
+  // the game (the controller's background stores after each scene load) uses its login.
+  if (cloudCheck && app.count("--scene") == 0) scene = "CloudCheck";
   config.firstScene = scene;
   config.fixedDelta = static_cast<float>(fixedStep);
   config.headless = headless;
@@ -352,6 +355,7 @@ static int runGame(int argc, char** argv) {
       return EXIT_FAILURE;
     }
   }
+  if (cloudCheck) engine.resources().registerMemory("Scenes/CloudCheck.scene.json", R"({"objects":[]})");
   if (!engine.start()) return EXIT_FAILURE;
   if (devTools) {
     TestingHelper::developmentRun = true;

@@ -187,7 +187,7 @@ TEST_F(ScriptClick, ATapGoesToTheColliderCentreAsTheInterfaceCameraSeesIt) {
                                        "+1 click Canvas/Start Button\n"
                                        "+0 text after the second press\n",
                                        "tap.txt"));
-  std::vector<std::int64_t> pressed, released;
+  std::vector<std::int64_t> pressed, released, typedIn;
   for (int i = 0; i < 6; ++i) {
     e.step();
     if (RawInput::mousePressed(0)) {
@@ -204,12 +204,13 @@ TEST_F(ScriptClick, ATapGoesToTheColliderCentreAsTheInterfaceCameraSeesIt) {
       released.push_back(e.frame());
       EXPECT_NEAR(RawInput::mousePosition().x, expectedPixel().x, 0.01f);
     }
-    if (!RawInput::typedText().empty()) EXPECT_EQ(e.frame(), 4) << "with the second press";
+    if (!RawInput::typedText().empty()) typedIn.push_back(e.frame());
   }
   // The second click was due in the frame the first one's release went out: it waits a frame,
   // so both are taps of their own.
   EXPECT_EQ(pressed, (std::vector<std::int64_t>{2, 4}));
   EXPECT_EQ(released, (std::vector<std::int64_t>{3, 5}));
+  EXPECT_EQ(typedIn, std::vector<std::int64_t>{4}) << "a +N after a click counts from its press";
   EXPECT_FALSE(e.engine().quitRequested());
 }
 

@@ -277,7 +277,8 @@ void CloudSave_Controller::ShowLoginScreen(bool autoLogin, bool manualFirstLogin
 void CloudSave_Controller::ShowMessageScreen(const std::string& text, bool warning, CloudSave_Screen* backToScreen,
                                              std::function<void(bool)> resultCallback) {
   ShowScreen(messageScreen.get());
-  if (CloudSave_Screen_Message* m = messageScreen.get()) m->Init(text, true, warning, backToScreen, std::move(resultCallback));
+  if (CloudSave_Screen_Message* m = messageScreen.get())
+    m->Init(text, true, warning, backToScreen, std::move(resultCallback));
 }
 
 void CloudSave_Controller::ShowTermsOfUseScreen(const std::string& email, const std::string& password,
@@ -560,8 +561,8 @@ void CloudSave_Controller::InfoMessage(const std::string& strMsg, bool warning) 
 
 void CloudSave_Controller::InfoMessage(const std::string& strMsg1, const std::string& strMsg2, bool warning) {
   (void)warning;
-  std::string t =
-      CloudSave_Screen::TranslateTextWithErrorParse(strMsg1) + " " + CloudSave_Screen::TranslateTextWithErrorParse(strMsg2);
+  std::string t = CloudSave_Screen::TranslateTextWithErrorParse(strMsg1) + " " +
+                  CloudSave_Screen::TranslateTextWithErrorParse(strMsg2);
   if (strMsg1.find("Error") != std::string::npos)
     t = CloudSave_Screen::TranslateText("tCloudMainMenuMessagePrefix") + " " + t;
   SetStatusLine(t);

@@ -62,8 +62,7 @@ void CloudSave_InfoMessage::ShowText(const std::string& txt, bool warning) {
   if (mesh) {
     mesh->setText(txt);
     mesh->setColor(warning ? textColorWarning : textColorInfo);
-    if (mesh->object().activeInHierarchy())
-      eng::sendMessage(mesh->object(), mui_msg::TextChanged);
+    if (mesh->object().activeInHierarchy()) eng::sendMessage(mesh->object(), mui_msg::TextChanged);
   }
   if (eng::SceneObject* icon = warningIcon.get()) icon->setActive(warning);
   isWarning = warning;
@@ -123,8 +122,7 @@ void CloudSave_Screen_Message::Init(const std::string& text, bool okcancel, bool
                                     CloudSave_Screen* _backToScreen, std::function<void(bool)> _resultCallback) {
   if (eng::TextMesh* mesh = messageText.get()) {
     mesh->setText(text);
-    if (mesh->object().activeInHierarchy())
-      eng::sendMessage(mesh->object(), mui_msg::TextChanged);
+    if (mesh->object().activeInHierarchy()) eng::sendMessage(mesh->object(), mui_msg::TextChanged);
   }
   backToScreen = _backToScreen;
   resultCallback = std::move(_resultCallback);

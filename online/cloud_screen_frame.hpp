@@ -91,7 +91,7 @@ class CloudSave_Screen_Message : public CloudSave_Screen {
   eng::Ref<eng::SceneObject> buttonOK;
   eng::Ref<eng::SceneObject> buttonCancel;
   eng::Ref<eng::SceneObject> buttonClose;
-  eng::Ref<CloudSave_Screen> backToScreen;  // shown when the message closes; may be none
+  eng::Ref<CloudSave_Screen> backToScreen;   // shown when the message closes; may be none
   std::function<void(bool)> resultCallback;  // told the answer; may be none
 
   // OK and Cancel exactly when okcancel, Close otherwise; the warning marker exactly for a warning.

@@ -298,8 +298,8 @@ void CloudSave_Screen_Menu::OnEndCoroutine(CloudSave_ServerCoroutine& coroutine)
   }
   // The request stays recorded as running while its end is handled, so that no export starts
   // from inside it.
-  eng::log::info("CloudSave: menu {} ended result={}", CloudSave_ServerCoroutine::TypeName(coroutine.GetCoroutineType()),
-                 coroutine.GetResult() ? 1 : 0);
+  eng::log::info("CloudSave: menu {} ended result={}",
+                 CloudSave_ServerCoroutine::TypeName(coroutine.GetCoroutineType()), coroutine.GetResult() ? 1 : 0);
   switch (coroutine.GetCoroutineType()) {
     case Type::LoadGameSave: OnEndCoroutineLoad(); break;
     case Type::StoreGameSave: OnEndCoroutineStore(); break;

@@ -61,7 +61,9 @@ class ControllerTest : public CareerTest {
   }
   std::size_t sends() { return actions(e, "StoreGameSaveV2"); }
   // Lets a running store reach its reply.
-  void settle() { (void)e.stepUntil([] { return !CloudSave_Controller::instance->backgroundStoreCoroutine; }, 20); }
+  void settle() {
+    (void)e.stepUntil([] { return !CloudSave_Controller::instance->backgroundStoreCoroutine; }, 20);
+  }
 };
 
 TEST_F(ControllerTest, InstanceIsCreatedOnceAndKept) {
@@ -379,8 +381,8 @@ TEST_F(CloudSceneTest, ACloudCopyFromTheBackgroundLoginIsImportedSentOrShownAsCo
     R compare;
     int imports, stores, boxes;
   };
-  for (const Case& k : {Case{R::Better, 1, 0, 0}, Case{R::Worse, 0, 1, 0}, Case{R::Conflict, 0, 0, 1},
-                        Case{R::Equal, 0, 0, 0}}) {
+  for (const Case& k :
+       {Case{R::Better, 1, 0, 0}, Case{R::Worse, 0, 1, 0}, Case{R::Conflict, 0, 0, 1}, Case{R::Equal, 0, 0, 0}}) {
     SCOPED_TRACE(static_cast<int>(k.compare));
     reset();
     e.encryptedPrefs().deleteAll();

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/trl.hpp"
+#include "engine/app/engine.hpp"
 #include "engine/app/test_engine.hpp"
 #include "engine/render/text_mesh.hpp"
-#include "engine/app/engine.hpp"
 #include "engine/scene/world.hpp"
 #include "online/cloud_save_controller.hpp"
 #include "online/cloud_save_game_interface.hpp"
@@ -30,7 +30,8 @@ class CloudSceneContent : public ::testing::Test {
  protected:
   CloudSceneContent() {
     reset();
-    e = std::make_unique<eng::TestEngine>(eng::TestEngineOptions{.contentRoots = eng::defaultContentRoots(), .echoLog = true});
+    e = std::make_unique<eng::TestEngine>(
+        eng::TestEngineOptions{.contentRoots = eng::defaultContentRoots(), .echoLog = true});
   }
   ~CloudSceneContent() override {
     e.reset();

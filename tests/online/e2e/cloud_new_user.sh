@@ -87,6 +87,9 @@ run A1b A a2_register.script
 expect A1b "CloudSave: screen TermsOfUseScreen"
 expect A1b "CloudSave: menu StoreGameSave ended result=1"
 expect A1b "CloudSave: background store ended result=1"
+# The background store is the one with the won mission: it comes after the win.
+awk '/Mission end: success/ { won = 1 } won && /CloudSave: background store ended result=1/ { ok = 1 } END { exit !ok }' \
+  "$out/runA1b.log" || fail "run A1b: no background store after the won mission" "$out/runA1b.log"
 
 run B1 B b1_login.script
 expect B1 "CloudSave: received cloud saves compare=Better"

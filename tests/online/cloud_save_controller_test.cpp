@@ -22,6 +22,7 @@
 #include "online/cloud_screen_login.hpp"
 #include "online/cloud_screen_menu.hpp"
 #include "tests/core/career_fixture.hpp"
+#include "tests/online/cloud_game_double.hpp"
 #include "tests/online/cloud_request_support.hpp"
 #include "tests/online/session_test_support.hpp"
 
@@ -29,7 +30,6 @@ namespace {
 
 using careertest::CareerTest;
 using sessiontest::logIn;
-using R = CloudSave_GameInterface::CompareSaveResult;
 
 std::size_t actions(eng::TestEngine& e, const std::string& action) {
   std::size_t n = 0;
@@ -210,57 +210,13 @@ TEST_F(ControllerTest, StoreKeepsTheServersPropertiesOfSavesStoredAgain) {
 
 // ---- the cloud scene's decisions, against a game double ----
 
-// Answers the comparison it is told and records what the controller asked of the game.
-class GameDouble : public CloudSave_GameInterface {
-  ENG_COMPONENT(GameDouble, CloudSave_GameInterface)
- public:
-  R compare = R::Equal;
-  bool acceptImport = true;
-  int imports = 0;
-  int conflictBoxes = 0;
-  int backToMenu = 0;
-  std::uint32_t owner = 0;
-  eng::Ref<eng::SceneObject> statusLine;
-  std::string TranslateText(const std::string& trl) override { return trl; }
-  std::string GetGameID() override { return "KZ3"; }
-  std::string GetGameVersion() override { return "1"; }
-  void BackToMainMenuScene() override { ++backToMenu; }
-  std::uint32_t GetSaveCloudUserId() override { return owner; }
-  CloudSave_Saves ExportGameSaves() override {
-    CloudSave_Saves s;
-    s.AddSave("gameplay", "local");
-    return s;
-  }
-  bool ImportGameSave(const CloudSave_Saves&) override {
-    ++imports;
-    return acceptImport;
-  }
-  void DeleteLocalSaveOnRegister() override {}
-  std::string GetSavePreviewLabels() override { return "a"; }
-  std::string GetSavePreview(const CloudSave_Saves&) override { return "p"; }
-  // `compare` is how the cloud copy stands against the local saves; asked the other way round
-  // the answer turns.
-  R CompareSave(const CloudSave_Saves& save1, const CloudSave_Saves&) override {
-    if (save1.GetSave("gameplay") != "local") return compare;
-    return compare == R::Better ? R::Worse : compare == R::Worse ? R::Better : compare;
-  }
-  bool CanSendChangedLocalSaveInCurrentLevel() override { return true; }
-  eng::SceneObject* GetCloudStatusLineObject() override { return statusLine.get(); }
-  bool ShowCloudSavesConflictMessageBox() override {
-    ++conflictBoxes;
-    return true;
-  }
-  void PlaySound(SoundType) override {}
-  void OnShowCloudScreens() override {}
-};
-
-ENG_REFLECT(GameDouble) {}
+using cloudtest::GameDouble;
 
 class CloudSceneTest : public ::testing::Test {
  protected:
   CloudSceneTest() {
     reset();
-    game = eng::SceneObject::create("game")->addComponent<GameDouble>();
+    game = makeGame();
     auto* line = eng::SceneObject::create("status");
     line->addComponent<eng::TextMesh>();
     game->statusLine = line;
@@ -271,6 +227,13 @@ class CloudSceneTest : public ::testing::Test {
     CloudSave_Controller::resetStatics();
     CloudSave_GameInterface::resetStatics();
     CloudSave_ServerCoroutine_Login::resetStatics();
+  }
+  // The device holds "A:1"; texts come back as their keys.
+  static GameDouble* makeGame() {
+    auto* g = eng::SceneObject::create("game")->addComponent<GameDouble>();
+    g->local = cloudtest::saves("A:1");
+    g->bracketUnknownKeys = false;
+    return g;
   }
   template <class T>
   T* screen(const char* name) {
@@ -300,7 +263,7 @@ class CloudSceneTest : public ::testing::Test {
   }
   [[nodiscard]] std::string shown() const {
     CloudSave_Controller* c = CloudSave_Controller::instance.get();
-    if (c == nullptr || !c->currentScreen) return game->backToMenu > 0 ? "menu scene" : "none";
+    if (c == nullptr || !c->currentScreen) return game->count("main menu") > 0 ? "menu scene" : "none";
     return c->currentScreen->object().name();
   }
   std::string status() const { return game->statusLine->getComponent<eng::TextMesh>()->text(); }
@@ -332,7 +295,7 @@ TEST_F(CloudSceneTest, FirstStartDecidesBetweenMenuBackgroundLoginAndAScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     reset();
-    game = eng::SceneObject::create("game")->addComponent<GameDouble>();
+    game = makeGame();
     e.encryptedPrefs().deleteAll();
     e.plainPrefs().deleteAll();
     const eng::DateTime now = eng::LocalClock::get().now();
@@ -377,20 +340,19 @@ TEST_F(CloudSceneTest, BackgroundLoginTimesOutAfterTenSecondsWithThePrefixedText
 }
 
 TEST_F(CloudSceneTest, ACloudCopyFromTheBackgroundLoginIsImportedSentOrShownAsConflict) {
+  // The device holds "A:1".
   struct Case {
-    R compare;
+    const char* cloud;
     int imports, stores, boxes;
   };
-  for (const Case& k :
-       {Case{R::Better, 1, 0, 0}, Case{R::Worse, 0, 1, 0}, Case{R::Conflict, 0, 0, 1}, Case{R::Equal, 0, 0, 0}}) {
-    SCOPED_TRACE(static_cast<int>(k.compare));
+  for (const Case& k : {Case{"A:2", 1, 0, 0}, Case{"A:0", 0, 1, 0}, Case{"B:1", 0, 0, 1}, Case{"A:1", 0, 0, 0}}) {
+    SCOPED_TRACE(k.cloud);
     reset();
     e.encryptedPrefs().deleteAll();
-    game = eng::SceneObject::create("game")->addComponent<GameDouble>();
-    game->compare = k.compare;
+    game = makeGame();
     const std::size_t storesBefore = actions(e, "StoreGameSaveV2");
     e.http().reply("/Game/Server.php",
-                   eng::FakeReply{"<LOGIN_OK><ACCOUNT_ID=5>" + cloudtest::block("gameplay", "cloud"), {}, 200, 2});
+                   eng::FakeReply{"<LOGIN_OK><ACCOUNT_ID=5>" + cloudtest::block("gameplay", k.cloud), {}, 200, 2});
     store("CloudSave_FirstTime", "2020-01-01T00:00:00");
     store("CloudSave_email", "a@b.cd");
     store("CloudSave_password", std::string(32, 'a'));
@@ -402,10 +364,10 @@ TEST_F(CloudSceneTest, ACloudCopyFromTheBackgroundLoginIsImportedSentOrShownAsCo
     e.stepFrames(3);
     EXPECT_TRUE(e.log().contains("CloudSave: background login ended result=1"));
     EXPECT_EQ(CloudSave_UserSession::logged_email, "a@b.cd");
-    EXPECT_EQ(CloudSave_UserSession::cloudSaves.GetSave("gameplay"), "cloud");
-    EXPECT_EQ(game->imports, k.imports);
+    EXPECT_EQ(CloudSave_UserSession::cloudSaves.GetSave("gameplay"), k.cloud);
+    EXPECT_EQ(game->count("import"), k.imports);
     EXPECT_EQ(actions(e, "StoreGameSaveV2") - storesBefore, static_cast<std::size_t>(k.stores));
-    EXPECT_EQ(game->conflictBoxes, k.boxes);
+    EXPECT_EQ(game->count("conflict box"), k.boxes);
     eng::destroy(&c.object());
     e.step();
   }
@@ -417,7 +379,7 @@ TEST_F(CloudSceneTest, LaterVisitsShowTheScreenOfTheLoginStateAndTheHandlersLead
   EXPECT_EQ(shown(), "CloudInfo");
   c.On_CloudInfo_No();
   EXPECT_EQ(CloudSave_StoreLogin::GetInt("CloudInfoScreenCount"), 1);
-  EXPECT_EQ(game->backToMenu, 1);
+  EXPECT_EQ(game->count("main menu"), 1);
 
   // A later visit brings a new copy: the kept controller shows the manual login screen.
   auto* copyObject = eng::SceneObject::create("copy");
@@ -454,25 +416,23 @@ TEST_F(CloudSceneTest, LaterVisitsShowTheScreenOfTheLoginStateAndTheHandlersLead
   // Without the mark a first manual login goes back to the main menu.
   c.manualFirstLoginScreen = true;
   c.On_LoginScreen_LoggedIn();
-  EXPECT_EQ(game->backToMenu, 2);
+  EXPECT_EQ(game->count("main menu"), 2);
   EXPECT_FALSE(c.manualFirstLoginScreen);
 }
 
 TEST_F(CloudSceneTest, AConflictFoundByTheFirstManualLoginIsShownInTheMenuAFrameLater) {
   store("CloudSave_FirstTime", "2020-01-01T00:00:00");
   CloudSave_Controller& c = openScene();
-  game->compare = R::Conflict;
   c.manualFirstLoginScreen = true;
-  CloudSave_Saves cloud;
-  cloud.AddSave("gameplay", "cloud");
+  const CloudSave_Saves cloud = cloudtest::saves("B:1");  // another line than the device's
   c.OnReceivedCloudSave(c.loginScreen.get(), cloud, true);
-  EXPECT_EQ(game->conflictBoxes, 0);
+  EXPECT_EQ(game->count("conflict box"), 0);
   EXPECT_TRUE(c.showConflictMessageAfterLoadLevel);
   e.step();
-  EXPECT_EQ(game->conflictBoxes, 1);
+  EXPECT_EQ(game->count("conflict box"), 1);
   // From the cloud menu a received copy is only recorded.
   c.OnReceivedCloudSave(c.menuScreen.get(), cloud, true);
-  EXPECT_EQ(game->conflictBoxes, 1);
+  EXPECT_EQ(game->count("conflict box"), 1);
 }
 
 TEST_F(CloudSceneTest, MessageScreenAnswersAfterShowingItsBackScreen) {

@@ -25,6 +25,7 @@
 #include "online/cloud_save_utils.hpp"
 #include "online/cloud_screen_frame.hpp"
 #include "online/cloud_screen_login.hpp"
+#include "tests/online/cloud_game_double.hpp"
 #include "tests/online/cloud_request_support.hpp"
 #include "ui/mui_input_text.hpp"
 #include "ui/mui_text.hpp"
@@ -34,61 +35,6 @@ namespace {
 
 using Mode = CloudSave_Screen_Login::Mode;
 const std::string kPlaceholder(CloudSave_Screen_Login::storedPasswordPlaceholder);
-
-// The game as the login screens see it: whose saves these are, what the game was asked to do
-// (in order), and a few translations, one of them with both forms of the number placeholder.
-class LoginGameDouble : public CloudSave_GameInterface {
-  ENG_COMPONENT(LoginGameDouble, CloudSave_GameInterface)
- public:
-  std::uint32_t owner = 0;          // the account the local saves belong to; 0 = none
-  std::vector<std::string> events;  // "wipe", "import", "main menu"
-
-  std::string TranslateText(const std::string& trl) override {
-    static const std::map<std::string, std::string> texts{
-        {"tCloudEnterValidEmailMessage", "Enter a valid e-mail"},
-        {"tCloudPasswordTooShortMessage", "At least %d characters ({0}, %d)"},
-        {"tCloudEnterRepeatPasswordDiffersMessage", "The passwords differ"},
-        {"tCloudErrorWrongPassword", "Wrong password"},
-        {"tCloudErrorEmailTaken", "E-mail taken"},
-        {"tCloudServerCantBeReached", "Server unreachable"},
-        {"tCloudMessageDeleteLocalSaveOnRegister", "Delete the local saves?"},
-    };
-    const auto it = texts.find(trl);
-    return it != texts.end() ? it->second : trl;
-  }
-  std::string GetGameID() override { return "KZ3"; }
-  std::string GetGameVersion() override { return "1"; }
-  void BackToMainMenuScene() override { events.emplace_back("main menu"); }
-  std::uint32_t GetSaveCloudUserId() override { return owner; }
-  CloudSave_Saves ExportGameSaves() override {
-    CloudSave_Saves s;
-    s.AddSave("gameplay", "local");
-    return s;
-  }
-  bool ImportGameSave(const CloudSave_Saves&) override {
-    events.emplace_back("import");
-    return true;
-  }
-  void DeleteLocalSaveOnRegister() override {
-    events.emplace_back("wipe");
-    owner = 0;  // the wiped saves belong to nobody
-  }
-  std::string GetSavePreviewLabels() override { return "a"; }
-  std::string GetSavePreview(const CloudSave_Saves&) override { return "p"; }
-  CompareSaveResult CompareSave(const CloudSave_Saves&, const CloudSave_Saves&) override {
-    return CompareSaveResult::Equal;
-  }
-  bool CanSendChangedLocalSaveInCurrentLevel() override { return false; }
-  eng::SceneObject* GetCloudStatusLineObject() override { return nullptr; }
-  bool ShowCloudSavesConflictMessageBox() override { return false; }
-  void PlaySound(SoundType) override {}
-  void OnShowCloudScreens() override {}
-  [[nodiscard]] int count(const std::string& what) const {
-    return static_cast<int>(std::count(events.begin(), events.end(), what));
-  }
-};
-
-ENG_REFLECT(LoginGameDouble) {}
 
 std::string digestOf(const std::string& password) { return CloudSave_Utils::MD5_encrypt(password); }
 
@@ -110,7 +56,20 @@ class CloudLoginScreenTest : public ::testing::Test {
   // so that it shows none by itself; the screens wake when first shown.
   void build() {
     reset();
-    game = make("game")->addComponent<LoginGameDouble>();
+    game = make("game")->addComponent<cloudtest::GameDouble>();
+    // Local saves that always compare equal, and the texts whose wording the tests read.
+    game->local = cloudtest::saves("local");
+    game->fixedCompare = CloudSave_GameInterface::CompareSaveResult::Equal;
+    game->bracketUnknownKeys = false;
+    game->texts = {
+        {"tCloudEnterValidEmailMessage", "Enter a valid e-mail"},
+        {"tCloudPasswordTooShortMessage", "At least %d characters ({0}, %d)"},
+        {"tCloudEnterRepeatPasswordDiffersMessage", "The passwords differ"},
+        {"tCloudErrorWrongPassword", "Wrong password"},
+        {"tCloudErrorEmailTaken", "E-mail taken"},
+        {"tCloudServerCantBeReached", "Server unreachable"},
+        {"tCloudMessageDeleteLocalSaveOnRegister", "Delete the local saves?"},
+    };
     ctl = make("CloudSave_Controller")->addComponent<CloudSave_Controller>();
     login = loginScreen("Login", true);
     autoLogin = loginScreen("AutoLogin", false);
@@ -222,7 +181,7 @@ class CloudLoginScreenTest : public ::testing::Test {
 
   eng::TestEngine e;
   std::vector<eng::SceneObject*> roots;
-  LoginGameDouble* game = nullptr;
+  cloudtest::GameDouble* game = nullptr;
   CloudSave_Controller* ctl = nullptr;
   CloudSave_Screen_Login* login = nullptr;
   CloudSave_Screen_Login* autoLogin = nullptr;
@@ -498,7 +457,7 @@ TEST_F(CloudLoginScreenTest, RegisteringOverAnAccountsSavesAsksAndWipesOnlyOnceT
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     rebuild();
-    game->owner = 7;
+    game->saveCloudUserId = 7;
     storeLogin("old@example.org", "");
     showManual();
     login->OnClickSwitchRegister(true);
@@ -549,7 +508,7 @@ TEST_F(CloudLoginScreenTest, RegisteringOverAnAccountsSavesAsksAndWipesOnlyOnceT
 }
 
 TEST_F(CloudLoginScreenTest, ANoOnTheTermsForgetsTheAgreedWipe) {
-  game->owner = 7;
+  game->saveCloudUserId = 7;
   showManual();
   fill("new@example.org", "new-pass", "new-pass");
   login->OnClickLogin();
@@ -558,7 +517,7 @@ TEST_F(CloudLoginScreenTest, ANoOnTheTermsForgetsTheAgreedWipe) {
   terms->OnClickNo();
   // The saves change hands meanwhile (another account's saves were wiped elsewhere): the next
   // registration is not asked about, and must not wipe either.
-  game->owner = 0;
+  game->saveCloudUserId = 0;
   answer("<LOGIN_OK><NO_SAVE>");
   login->OnClickLogin();
   ASSERT_EQ(shown(), "Terms");
@@ -571,7 +530,7 @@ TEST_F(CloudLoginScreenTest, LoginToAnEmptyAccountAsksAndStoresTheLoginOnlyOnOK)
   for (const bool ok : {false, true}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     rebuild();
-    game->owner = 7;
+    game->saveCloudUserId = 7;
     storeLogin("old@example.org", digestOf("old-pass"));
     answer("<LOGIN_OK><ACCOUNT_ID=9><NO_SAVE>");
     showManual();

@@ -19,6 +19,7 @@
 #include "online/cloud_save_utils.hpp"
 #include "online/cloud_screen_frame.hpp"
 #include "online/cloud_screen_menu.hpp"
+#include "tests/online/cloud_game_double.hpp"
 #include "tests/online/cloud_request_support.hpp"
 #include "ui/mui_click.hpp"
 #include "ui/mui_widgets.hpp"
@@ -26,55 +27,7 @@
 namespace {
 
 using cloudtest::block;
-
-// A game whose saves are one "gameplay" text "<line>:<n>": the same line compares by n,
-// different lines are a conflict, and an empty set loses to any other. Translations come back
-// in brackets so that a test sees which key was shown.
-class MenuTestGame : public CloudSave_GameInterface {
-  ENG_COMPONENT(MenuTestGame, CloudSave_GameInterface)
- public:
-  CloudSave_Saves local;
-  std::uint32_t saveCloudUserId = 0;
-  bool refuseImport = false;
-  int imports = 0;
-  int backToMenu = 0;
-  std::string labels = "Rank\nGold";
-
-  std::string TranslateText(const std::string& trl) override {
-    return !trl.empty() && trl[0] == 't' ? "[" + trl + "]" : trl;
-  }
-  std::string GetGameID() override { return "KZ3"; }
-  std::string GetGameVersion() override { return "1.0.0.0"; }
-  void BackToMainMenuScene() override { ++backToMenu; }
-  std::uint32_t GetSaveCloudUserId() override { return saveCloudUserId; }
-  CloudSave_Saves ExportGameSaves() override { return local; }
-  bool ImportGameSave(const CloudSave_Saves& cloudSaves) override {
-    if (refuseImport) return false;
-    ++imports;
-    local = cloudSaves;
-    return true;
-  }
-  std::string GetSavePreviewLabels() override { return labels; }
-  std::string GetSavePreview(const CloudSave_Saves& save) override {
-    return save.GetSavesCount() == 0 ? "-" : save.GetSave(std::string_view("gameplay"));
-  }
-  CompareSaveResult CompareSave(const CloudSave_Saves& save1, const CloudSave_Saves& save2) override {
-    const int a = save1.GetSavesCount();
-    const int b = save2.GetSavesCount();
-    if (a == 0 || b == 0)
-      return a == b ? CompareSaveResult::Equal : a > 0 ? CompareSaveResult::Better : CompareSaveResult::Worse;
-    const std::string x = save1.GetSave(std::string_view("gameplay"));
-    const std::string y = save2.GetSave(std::string_view("gameplay"));
-    const std::size_t cx = x.find(':');
-    const std::size_t cy = y.find(':');
-    if (x.substr(0, cx) != y.substr(0, cy)) return CompareSaveResult::Conflict;
-    const int nx = std::stoi(x.substr(cx + 1));
-    const int ny = std::stoi(y.substr(cy + 1));
-    if (nx == ny) return CompareSaveResult::Equal;
-    return nx > ny ? CompareSaveResult::Better : CompareSaveResult::Worse;
-  }
-};
-ENG_REFLECT(MenuTestGame) {}
+using cloudtest::saves;
 
 // Counts the "AdjustToText" messages that reach the check box's object.
 class AdjustProbe : public eng::Component {
@@ -85,17 +38,11 @@ class AdjustProbe : public eng::Component {
 };
 ENG_REFLECT(AdjustProbe) { t.message("AdjustToText", &AdjustProbe::AdjustToText); }
 
-CloudSave_Saves saves(const std::string& gameplay) {
-  CloudSave_Saves s;
-  if (!gameplay.empty()) s.AddSave("gameplay", gameplay);
-  return s;
-}
-
 class CloudMenuTest : public ::testing::Test {
  protected:
   CloudMenuTest() {
     reset();
-    game = eng::SceneObject::create("game")->addComponent<MenuTestGame>();
+    game = eng::SceneObject::create("game")->addComponent<cloudtest::GameDouble>();
     controller = eng::SceneObject::create("CloudSave_Controller")->addComponent<CloudSave_Controller>();
     settings = screen("Settings");
     changePassword = screen("ChangePassword");
@@ -194,7 +141,7 @@ class CloudMenuTest : public ::testing::Test {
   std::string shown(const eng::Ref<eng::TextMesh>& t) const { return t ? t->text() : "<none>"; }
 
   eng::TestEngine e;
-  MenuTestGame* game = nullptr;
+  cloudtest::GameDouble* game = nullptr;
   CloudSave_Controller* controller = nullptr;
   CloudSave_Screen* settings = nullptr;
   CloudSave_Screen* changePassword = nullptr;
@@ -266,7 +213,7 @@ TEST_F(CloudMenuTest, NewerCloudCopyImportsAtOnce) {
   game->local = saves("A:1");
   show();
   click("OnClickImport");
-  EXPECT_EQ(game->imports, 1);
+  EXPECT_EQ(game->count("import"), 1);
   EXPECT_TRUE(menu->lastImportAccepted);
   EXPECT_EQ(game->local.GetSave(std::string_view("gameplay")), "A:3");
   EXPECT_EQ(menu->localSaves.GetSave(std::string_view("gameplay")), "A:3");
@@ -281,7 +228,7 @@ TEST_F(CloudMenuTest, OlderCloudCopyImportsOnlyWithASecondClickWithinFiveSeconds
   game->local = saves("A:2");
   show();
   click("OnClickImport");
-  EXPECT_EQ(game->imports, 0);
+  EXPECT_EQ(game->count("import"), 0);
   EXPECT_EQ(infoText(), "[tCloudConfirmImportWorseSaveMessage]");
   EXPECT_FALSE(menu->GetInfoMessageWarning());
 
@@ -290,13 +237,13 @@ TEST_F(CloudMenuTest, OlderCloudCopyImportsOnlyWithASecondClickWithinFiveSeconds
   EXPECT_EQ(infoText(), "");
   EXPECT_EQ(menu->confirmImportOlderTime, 0);
   click("OnClickImport");
-  EXPECT_EQ(game->imports, 0);
+  EXPECT_EQ(game->count("import"), 0);
   EXPECT_EQ(infoText(), "[tCloudConfirmImportWorseSaveMessage]");
 
   e.stepSeconds(4.8);
   EXPECT_EQ(infoText(), "[tCloudConfirmImportWorseSaveMessage]");
   click("OnClickImport");
-  EXPECT_EQ(game->imports, 1);
+  EXPECT_EQ(game->count("import"), 1);
   EXPECT_EQ(game->local.GetSave(std::string_view("gameplay")), "A:1");
   EXPECT_EQ(infoText(), "");
   EXPECT_EQ(menu->confirmImportOlderTime, 0);
@@ -311,10 +258,10 @@ TEST_F(CloudMenuTest, APendingConfirmationBlocksTheOtherDirection) {
   EXPECT_EQ(infoText(), "[tCloudConfirmExportWorseSaveMessage]");
   EXPECT_TRUE(e.http().requests().empty());
   click("OnClickImport");
-  EXPECT_EQ(game->imports, 0) << "ignored while the export waits for its second click";
+  EXPECT_EQ(game->count("import"), 0) << "ignored while the export waits for its second click";
   e.stepSeconds(5.2);
   click("OnClickImport");
-  EXPECT_EQ(game->imports, 1);
+  EXPECT_EQ(game->count("import"), 1);
 
   // The other way round: the local saves are newer now, the import asks and blocks the export.
   game->local = saves("A:5");
@@ -375,7 +322,7 @@ TEST_F(CloudMenuTest, DownloadWithSavesRecordsThemWithoutImporting) {
   ASSERT_TRUE(settle());
   EXPECT_TRUE(CloudSave_UserSession::cloudSaveReceived);
   EXPECT_EQ(CloudSave_UserSession::cloudSaves.GetSave(std::string_view("gameplay")), "A:4");
-  EXPECT_EQ(game->imports, 0) << "the menu leaves the import to the player";
+  EXPECT_EQ(game->count("import"), 0) << "the menu leaves the import to the player";
   EXPECT_EQ(shown(menu->cloudSavePreviewText), "A:4");
   EXPECT_TRUE(buttons().import);
   EXPECT_FALSE(buttons().export_);
@@ -398,7 +345,7 @@ TEST_F(CloudMenuTest, FailedDownloadLeavesTheCloudUnknownAndExportNeedsTwoClicks
   EXPECT_FALSE(CloudSave_UserSession::cloudSaveReceived);
 
   click("OnClickImport");
-  EXPECT_EQ(game->imports, 0);
+  EXPECT_EQ(game->count("import"), 0);
   click("OnClickExport");
   EXPECT_EQ(infoText(), "[tCloudConfirmExportWorseSaveMessage]");
   EXPECT_FALSE(menu->runningCoroutine);
@@ -526,7 +473,7 @@ TEST_F(CloudMenuTest, LogoutAndSetPasswordWaitForARequestSettingsAndBackDoNot) {
   EXPECT_TRUE(CloudSave_UserSession::IsLoggedIn());
   EXPECT_EQ(controller->currentScreen.get(), menu);
   click("OnClickBack");
-  EXPECT_EQ(game->backToMenu, 1);
+  EXPECT_EQ(game->count("main menu"), 1);
   click("OnClickSettings");
   EXPECT_EQ(controller->currentScreen.get(), settings);
   EXPECT_FALSE(menu->object().ownActive());

@@ -39,7 +39,7 @@ TEST_F(CloudBindingTest, ExportImportAndCompareGoThroughTheGameplaySave) {
   SaveWrapper::DeleteKey("Save_ZQ_1");
   CloudSave_Saves incoming = local;
   incoming.AddSave("Custom_3", "campaign text");
-  game.ImportGameSave(incoming);
+  EXPECT_TRUE(game.ImportGameSave(incoming));
   EXPECT_TRUE(SaveWrapper::HasKey("Save_ZQ_1"));
   EXPECT_EQ(SaveWrapper::GetString("Custom_3"), "campaign text");
   const CloudSave_Saves again = game.ExportGameSaves();
